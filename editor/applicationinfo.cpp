@@ -1,0 +1,15 @@
+#include "applicationinfo.h"
+
+namespace editor {
+
+QString applicationTitle()
+{
+    return QStringLiteral("Korvanth II - SGE");
+}
+
+QString startCaption(const krv2sge::FileVersion &version)
+{
+    return QStringLiteral("%1 v%2.%3").arg(applicationTitle()).arg(version.major).arg(version.revision);
+}
+
+} // namespace editor

@@ -1,0 +1,62 @@
+#include "commondialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace editor {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString caseInsensitivePattern(const QString &pattern)
+{
+    QString result;
+    for (const QChar c : pattern) {
+        if (c.toLower() == c.toUpper()) {
+            result += c;
+            continue;
+        }
+        result += u'[';
+        result += c.toLower();
+        result += c.toUpper();
+        result += u']';
+    }
+    return result;
+}
+
+} // namespace
+
+CommonDialog::CommonDialog(FileChooser &chooser)
+    : m_chooser(chooser)
+{
+}
+
+void CommonDialog::ShowOpen()
+{
+    const QString chosen = m_chooser.chooseFileToOpen({DialogTitle, startFolder(InitDir), toolkitNameFilter(Filter)});
+    if (!chosen.isEmpty())
+        FileName = chosen;
+}
+
+QString toolkitNameFilter(const QString &filter)
+{
+    const QStringList pieces = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        QStringList patterns = pieces[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &pattern : patterns)
+            pattern = caseInsensitivePattern(pattern.trimmed());
+        entries += pieces[i] + u" ("_s + patterns.join(u' ') + u')';
+    }
+    return entries.join(u";;");
+}
+
+QString startFolder(const QString &initDir)
+{
+    const QFileInfo folder(QDir::fromNativeSeparators(initDir));
+    return folder.isAbsolute() && folder.isDir() ? folder.filePath() : QDir::homePath();
+}
+
+} // namespace editor

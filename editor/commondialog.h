@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform.h"
+
+#include <QString>
+
+namespace editor {
+
+/// The open-file dialog as the window uses it: a few settings, then ShowOpen.
+class CommonDialog
+{
+public:
+    explicit CommonDialog(FileChooser &chooser);
+
+    /// Shows the dialog; FileName then holds the chosen path, or stays as it was on a cancel.
+    void ShowOpen();
+
+    QString FileName;
+    QString DialogTitle;
+    /// Pairs of description and patterns, all joined by "|".
+    QString Filter;
+    QString InitDir;
+
+private:
+    FileChooser &m_chooser;
+};
+
+/// Turns "Description|*.ext|..." into the toolkit's filter, matching the patterns without
+/// regard to case.
+[[nodiscard]] QString toolkitNameFilter(const QString &filter);
+
+/// The folder itself where it exists, the player's home folder otherwise.
+[[nodiscard]] QString startFolder(const QString &initDir);
+
+} // namespace editor

@@ -1,0 +1,257 @@
+#include "frmMain.h"
+
+#include "applicationinfo.h"
+#include "failure.h"
+#include "playerscrollbar.h"
+#include "statusline.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace editor {
+
+using namespace Qt::StringLiterals;
+using savefile::Resource;
+
+namespace {
+
+// The layout is drawn in twips; 15 of them make one pixel at 96 dots per inch.
+constexpr int twipsPerPixel = 15;
+
+QRect twips(int left, int top, int width, int height)
+{
+    return {left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel, height / twipsPerPixel};
+}
+
+template<typename Control>
+Control *place(Control *control, const QString &name, const QRect &geometry)
+{
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+// Labels take the size of their text; only their corner is laid out.
+QLabel *makeLabel(QWidget *window, const QString &name, const QString &text, int left, int top)
+{
+    auto *label = new QLabel(text, window);
+    label->setObjectName(name);
+    label->move(left / twipsPerPixel, top / twipsPerPixel);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit *makeValueBox(QWidget *window, const QString &name, int top)
+{
+    auto *box = place(new QLineEdit(window), name, twips(720, top, 3615, 285));
+    box->setEnabled(false);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *window, const QString &name, const QString &caption, int left, int top)
+{
+    return place(new QPushButton(caption, window), name, twips(left, top, 1215, 375));
+}
+
+} // namespace
+
+frmMain::frmMain(const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_saveFile(services.fileSystem, *this)
+    , CmD1(services.fileChooser)
+{
+    setObjectName(u"frmMain"_s);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Tool windows lose this with their flags, yet closing the only window must end the program.
+    setAttribute(Qt::WA_QuitOnClose);
+    setFixedSize(twips(0, 0, 4455, 2775).size());
+    setWindowIcon(QIcon(u":/krv2sge.xpm"_s));
+
+    CmD1.Filter = u"KRV2 Savegames(*.sav)|*.sav"_s;
+    CmD1.InitDir = u"C:\\krv2"_s;
+
+    createControls();
+    Form_Load();
+    plyr->setFocus();
+}
+
+void frmMain::createControls()
+{
+    Status = place(new StatusLine(u"None Open"_s, this), u"Status"_s, twips(0, 0, 4455, 255));
+    Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Status->setAlignment(Qt::AlignCenter);
+
+    lblName[0] = makeLabel(this, u"lblName(0)"_s, u"Oil:"_s, 120, 360);
+    Text3 = makeValueBox(this, u"Text3"_s, 360);
+    lblName[1] = makeLabel(this, u"lblName(1)"_s, u"Gold:"_s, 120, 720);
+    Text1 = makeValueBox(this, u"Text1"_s, 720);
+    Text1->setEnabled(true); // the Load event disables it with the others
+    Text1->setToolTip(u"How much gold you have: (0 - 300000000)"_s);
+    lblName[2] = makeLabel(this, u"lblName(2)"_s, u"Wood:"_s, 120, 1095);
+    Text2 = makeValueBox(this, u"Text2"_s, 1080);
+    lblName[3] = makeLabel(this, u"lblName(3)"_s, u"Player:"_s, 120, 1440);
+    plyr = place(new QLineEdit(u"1"_s, this), u"plyr"_s, twips(720, 1440, 375, 285));
+    plyr->setReadOnly(true);
+    VScroll1 = place(new PlayerScrollBar(this), u"VScroll1"_s, twips(1080, 1440, 255, 285));
+    VScroll1->setRange(savefile::firstPlayer, savefile::lastPlayer);
+    VScroll1->setEnabled(false);
+    lblInfo[0] = makeLabel(this, u"lblInfo(0)"_s, u"Korvanth II"_s, 120, 1800);
+    cmdLoad = makeButton(this, u"cmdLoad"_s, u"&Load"_s, 1800, 1800);
+    cmdSave = makeButton(this, u"cmdSave"_s, u"&Save"_s, 3120, 1800);
+    cmdSave->setEnabled(false);
+    lblInfo[1] = makeLabel(this, u"lblInfo(1)"_s, u"Save Game Editor"_s, 120, 2160);
+    cmdAbout = makeButton(this, u"cmdAbout"_s, u"&About"_s, 1800, 2280);
+    cmdClose = makeButton(this, u"cmdClose"_s, u"&Exit"_s, 3120, 2280);
+    lblInfo[2] = makeLabel(this, u"lblInfo(2)"_s, u"Version 1.1"_s, 120, 2520);
+
+    const std::array<QWidget *, 9> tabOrder{Text3, Text1, Text2, plyr, VScroll1, cmdSave, cmdClose, cmdAbout, cmdLoad};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    for (QLineEdit *box : {Text1, Text2, Text3})
+        connect(box, &QLineEdit::textChanged, this, &frmMain::Text_Change);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
+}
+
+void frmMain::ReadFile(const QString &filename)
+{
+    m_saveFile.ReadFile(filename);
+}
+
+void frmMain::RWriteFile(const QString &filename)
+{
+    m_saveFile.RWriteFile(filename);
+}
+
+void frmMain::Form_Load()
+{
+    setWindowTitle(startCaption());
+    Text1->setEnabled(false);
+    plyr->setText(u"1"_s);
+}
+
+// The Change event of all three value boxes: a refill raises it too, and the action that
+// refilled then sets the caption and clears the unsaved edits itself.
+void frmMain::Text_Change()
+{
+    Status->setText(stat2);
+    setCaptionSuffix(u" - File modified"_s);
+    unsavedEdits = true;
+}
+
+void frmMain::cmdLoad_Click()
+{
+    CmD1.FileName.clear();
+    CmD1.DialogTitle = u"Please find your Savegame."_s;
+    CmD1.ShowOpen();
+    const QString path = CmD1.FileName;
+    if (path.isEmpty())
+        return;
+
+    runRestoringOnFailure([&] {
+        if (!m_services.fileSystem.isOrdinaryFile(path))
+            return;
+        ReadFile(path);
+        for (QWidget *control : std::initializer_list<QWidget *>{Text1, Text2, Text3, VScroll1})
+            control->setEnabled(true);
+        stat2 = u"File: "_s + path + u" is open"_s;
+        Status->setText(stat2);
+        setCaptionSuffix(u" - File not been modified"_s);
+        file = path;
+        cmdSave->setEnabled(true);
+        unsavedEdits = false;
+    });
+}
+
+void frmMain::VScroll1_Change()
+{
+    if (unsavedEdits) {
+        VScroll1->endPress();
+        m_services.messageBoxes.show(u"Your changes have been lost!"_s, MessageBoxStyle::Warning);
+    }
+    runRestoringOnFailure([&] {
+        plyr->setText(QString::number(VScroll1->value()));
+        ReadFile(file);
+        Status->setText(stat2);
+        setCaptionSuffix(u" - File not modified"_s);
+        unsavedEdits = false;
+    });
+}
+
+void frmMain::setCaptionSuffix(const QString &suffix)
+{
+    setWindowTitle(applicationTitle() + suffix);
+}
+
+QLineEdit *frmMain::valueBox(Resource resource) const
+{
+    switch (resource) {
+    case Resource::Gold:
+        return Text1;
+    case Resource::Wood:
+        return Text2;
+    case Resource::Oil:
+        return Text3;
+    }
+    Q_UNREACHABLE();
+}
+
+frmMain::ShownState frmMain::shownState() const
+{
+    ShownState state{{}, plyr->text(), windowTitle(), Status->text(), unsavedEdits};
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+        state.values[i] = valueText(savefile::resourceFields[i].resource);
+    return state;
+}
+
+void frmMain::restore(const ShownState &state)
+{
+    // Putting back what was shown is no edit, so no Change event may run.
+    const QSignalBlocker blockers[] = {QSignalBlocker(Text1), QSignalBlocker(Text2), QSignalBlocker(Text3),
+                                       QSignalBlocker(VScroll1)};
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+        setValueText(savefile::resourceFields[i].resource, state.values[i]);
+    plyr->setText(state.player);
+    VScroll1->setValue(state.player.toInt()); // the player switch has moved it already
+    setWindowTitle(state.caption);
+    Status->setText(state.status);
+    unsavedEdits = state.unsavedEdits;
+}
+
+void frmMain::runRestoringOnFailure(const std::function<void()> &action)
+{
+    const ShownState before = shownState();
+    try {
+        action();
+    } catch (const savefile::Failure &failure) {
+        restore(before);
+        m_services.messageBoxes.show(failure.description(), MessageBoxStyle::Error);
+    }
+}
+
+QString frmMain::playerText() const
+{
+    return plyr->text();
+}
+
+QString frmMain::valueText(Resource resource) const
+{
+    return valueBox(resource)->text();
+}
+
+void frmMain::setValueText(Resource resource, const QString &text)
+{
+    valueBox(resource)->setText(text);
+}
+
+QString frmMain::openFilePath() const
+{
+    return file;
+}
+
+} // namespace editor

@@ -1,0 +1,111 @@
+#pragma once
+
+/*
+ * The editor's one window.
+ *
+ * savefile/ knows where a player's gold, wood and oil lie in a save file and how they are
+ * encoded; it reaches the disk only through savefile::FileSystem and the window only through
+ * savefile::FieldWindow, which this window implements. editor/ holds this window, its event
+ * handlers and the thin platform layer (message boxes, the open-file dialog, ending the
+ * program) behind the interfaces of platform.h, so that tests drive the real window with
+ * scripted answers.
+ *
+ * A click flows like this: cmdLoad_Click asks CmD1 for a path and hands it to ReadFile, which
+ * opens the file, reads the current player's twelve bytes and sets Text1, Text2 and Text3 one by
+ * one. Each set raises the box's Change event at once, which marks the file as modified; the
+ * handler then sets the caption and clears the unsaved edits itself, so that only the player's
+ * own typing outlasts an action. The player switch (VScroll1_Change) works the same way.
+ */
+
+#include "commondialog.h"
+#include "platform.h"
+
+#include "filesystem.h"
+#include "savefileaccess.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace editor {
+
+class PlayerScrollBar;
+class StatusLine;
+
+class frmMain final : public QWidget, private savefile::FieldWindow
+{
+    Q_OBJECT
+
+public:
+    /// The platform services the window uses; they must outlive it.
+    struct Services
+    {
+        MessageBoxes &messageBoxes;
+        FileChooser &fileChooser;
+        ProgramEnd &programEnd;
+        savefile::FileSystem &fileSystem;
+    };
+
+    explicit frmMain(const Services &services, QWidget *parent = nullptr);
+
+    void ReadFile(const QString &filename);
+    void RWriteFile(const QString &filename);
+
+private:
+    // What the window shows, kept to put it back when an action fails part way.
+    struct ShownState
+    {
+        std::array<QString, savefile::resourceFields.size()> values;
+        QString player;
+        QString caption;
+        QString status;
+        bool unsavedEdits;
+    };
+
+    void Form_Load();
+    void Text_Change();
+    void cmdLoad_Click();
+    void VScroll1_Change();
+
+    void createControls();
+    void setCaptionSuffix(const QString &suffix);
+    [[nodiscard]] QLineEdit *valueBox(savefile::Resource resource) const;
+    [[nodiscard]] ShownState shownState() const;
+    void restore(const ShownState &state);
+    /// Shows a failure of the action in an error box, with the window as it was before.
+    void runRestoringOnFailure(const std::function<void()> &action);
+
+    // savefile::FieldWindow
+    [[nodiscard]] QString playerText() const override;
+    [[nodiscard]] QString valueText(savefile::Resource resource) const override;
+    void setValueText(savefile::Resource resource, const QString &text) override;
+    [[nodiscard]] QString openFilePath() const override;
+
+    Services m_services;
+    savefile::SaveFileAccess m_saveFile;
+    CommonDialog CmD1;
+
+    StatusLine *Status = nullptr;
+    std::array<QLabel *, 4> lblName{};
+    std::array<QLabel *, 3> lblInfo{};
+    QLineEdit *Text1 = nullptr; // gold
+    QLineEdit *Text2 = nullptr; // wood
+    QLineEdit *Text3 = nullptr; // oil
+    QLineEdit *plyr = nullptr;
+    PlayerScrollBar *VScroll1 = nullptr;
+    QPushButton *cmdLoad = nullptr;
+    QPushButton *cmdSave = nullptr;
+    QPushButton *cmdAbout = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+    QString file;  // the open save file; empty while none is open
+    QString stat2; // the status line's text for it
+    bool unsavedEdits = false;
+};
+
+} // namespace editor

@@ -1,0 +1,21 @@
+#include "frmMain.h"
+#include "localfilesystem.h"
+#include "qtplatform.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("krv2sge"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
+
+    savefile::LocalFileSystem fileSystem;
+    editor::QtMessageBoxes messageBoxes;
+    editor::QtFileChooser fileChooser;
+    editor::QtProgramEnd programEnd;
+    editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
+    editor::showCentred(window);
+    return QApplication::exec();
+}

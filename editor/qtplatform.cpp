@@ -1,0 +1,87 @@
+#include "qtplatform.h"
+
+#include "applicationinfo.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace editor {
+
+namespace {
+
+QMessageBox::Icon iconFor(MessageBoxStyle style)
+{
+    switch (style) {
+    case MessageBoxStyle::Plain:
+        return QMessageBox::NoIcon;
+    case MessageBoxStyle::Error:
+        return QMessageBox::Critical;
+    case MessageBoxStyle::Warning:
+    case MessageBoxStyle::WarningYesNo:
+        return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+int QtMessageBoxes::show(const QString &text, MessageBoxStyle style)
+{
+    const bool asksYesNo = style == MessageBoxStyle::WarningYesNo;
+    QMessageBox box(iconFor(style), applicationTitle(), text,
+                    asksYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (asksYesNo)
+        box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return Ok;
+    }
+}
+
+void configureOpenDialog(QFileDialog &dialog, const OpenFileRequest &request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setDirectory(request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The toolkit's own dialog is the same on every desktop and honours case-insensitive patterns;
+    // the player sees only the filter's description.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(request.nameFilter);
+}
+
+QString QtFileChooser::chooseFileToOpen(const OpenFileRequest &request)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    configureOpenDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void QtProgramEnd::endNow()
+{
+    // Unlike quit(), exit() sends the window no close request, so nothing is asked.
+    QCoreApplication::exit(0);
+}
+
+void showCentred(QWidget &window)
+{
+    if (const QScreen *screen = window.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+}
+
+} // namespace editor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+namespace editor {
+
+/// The status line: a label of fixed size that shortens a long path in the middle when it
+/// paints, while its text stays whole.
+class StatusLine final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace editor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace savefile {
+
+/// A save file opened for byte access. Every call throws Failure on an error.
+class OpenFile
+{
+public:
+    virtual ~OpenFile() = default;
+
+    /// The next read or write touches the byte at `offset`, counted from 0.
+    virtual void seek(qint64 offset) = 0;
+    /// Past the end of the file this is no failure and `byte` keeps its value.
+    virtual void readByte(quint8 &byte) = 0;
+    /// Past the end of the file this lengthens the file to hold the byte.
+    virtual void writeByte(quint8 value) = 0;
+    /// Reports any error that kept written bytes from reaching the disk.
+    virtual void close() = 0;
+};
+
+/// The file-system services the editor needs, so that tests can make any call fail.
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+
+    [[nodiscard]] virtual std::unique_ptr<OpenFile> openForReading(const QString &path) = 0;
+    /// Keeps the length and every byte not written; never creates a missing file.
+    [[nodiscard]] virtual std::unique_ptr<OpenFile> openForWriting(const QString &path) = 0;
+    /// Yes only for an ordinary file of exactly that name: no folder, device or the like.
+    [[nodiscard]] virtual bool isOrdinaryFile(const QString &path) = 0;
+    /// Makes a complete copy under a new name, or none: whatever already stands under `target`
+    /// is never replaced or written through.
+    virtual void copy(const QString &source, const QString &target) = 0;
+};
+
+} // namespace savefile

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "filesystem.h"
+
+namespace savefile {
+
+/// The file system of the machine the editor runs on.
+class LocalFileSystem final : public FileSystem
+{
+public:
+    [[nodiscard]] std::unique_ptr<OpenFile> openForReading(const QString &path) override;
+    [[nodiscard]] std::unique_ptr<OpenFile> openForWriting(const QString &path) override;
+    [[nodiscard]] bool isOrdinaryFile(const QString &path) override;
+    void copy(const QString &source, const QString &target) override;
+};
+
+/// The player's words for an operating-system error number.
+[[nodiscard]] QString describeSystemError(int error);
+
+} // namespace savefile

@@ -1,0 +1,301 @@
+#include "localfilesystem.h"
+
+#include "failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace savefile {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void failWith(int error)
+{
+    throw Failure(describeSystemError(error));
+}
+
+[[noreturn]] void failWithErrno()
+{
+    failWith(errno);
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Owns a file descriptor; closes it quietly on the paths that end in a failure.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+        if (m_fd < 0)
+            failWithErrno();
+    }
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor &operator=(Descriptor &&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    [[nodiscard]] int get() const { return m_fd; }
+
+    void closeReportingErrors()
+    {
+        if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR)
+            failWithErrno();
+    }
+
+private:
+    int m_fd;
+};
+
+struct OpenedFile
+{
+    Descriptor fd;
+    mode_t mode;
+};
+
+OpenedFile openOrdinaryFile(const QString &path, int flags)
+{
+    // O_NONBLOCK keeps a named pipe under the save file's name from hanging the editor.
+    Descriptor fd(::open(nativePath(path).constData(), flags | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        failWithErrno();
+    if (S_ISDIR(status.st_mode))
+        failWith(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw Failure(QStringLiteral("This is not an ordinary file."));
+    return {std::move(fd), status.st_mode};
+}
+
+class PosixOpenFile final : public OpenFile
+{
+public:
+    PosixOpenFile(Descriptor fd, bool writing)
+        : m_fd(std::move(fd))
+        , m_writing(writing)
+    {
+    }
+
+    void seek(qint64 offset) override { m_offset = offset; }
+
+    void readByte(quint8 &byte) override
+    {
+        quint8 value = 0;
+        ssize_t count = 0;
+        do {
+            count = ::pread(m_fd.get(), &value, 1, m_offset);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            failWithErrno();
+        if (count == 1)
+            byte = value;
+    }
+
+    void writeByte(quint8 value) override
+    {
+        ssize_t count = 0;
+        do {
+            count = ::pwrite(m_fd.get(), &value, 1, m_offset);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            failWithErrno();
+        if (count != 1)
+            failWith(ENOSPC);
+    }
+
+    void close() override
+    {
+        // The save only counts once its bytes are on the disk, not merely in the cache.
+        if (m_writing && ::fsync(m_fd.get()) != 0 && errno != EINVAL)
+            failWithErrno();
+        m_fd.closeReportingErrors();
+    }
+
+private:
+    Descriptor m_fd;
+    bool m_writing;
+    off_t m_offset = 0;
+};
+
+void writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            failWithErrno();
+        data += written;
+        size -= written;
+    }
+}
+
+void copyContents(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failWithErrno();
+        if (count == 0)
+            return;
+        writeAll(to, buffer, count);
+    }
+}
+
+// A file being copied under a hidden name beside its target; removed unless it was published.
+class TemporaryCopy
+{
+public:
+    explicit TemporaryCopy(const QString &target)
+        : m_path(nativePath(QFileInfo(target).path() + u"/."_s + QFileInfo(target).fileName()
+                            + u".XXXXXX"_s))
+        , m_fd(::mkostemp(m_path.data(), O_CLOEXEC))
+    {
+    }
+    TemporaryCopy(const TemporaryCopy &) = delete;
+    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
+    ~TemporaryCopy()
+    {
+        if (!m_published)
+            ::unlink(m_path.constData());
+    }
+
+    [[nodiscard]] int fd() const { return m_fd.get(); }
+
+    void finish(mode_t mode)
+    {
+        if (::fchmod(m_fd.get(), mode & 0777) != 0 || ::fsync(m_fd.get()) != 0)
+            failWithErrno();
+        m_fd.closeReportingErrors();
+    }
+
+    // Both ways refuse to replace anything under the target's name, a dangling link included.
+    void publishAs(const QByteArray &target)
+    {
+#ifdef __linux__
+        if (::renameat2(AT_FDCWD, m_path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            m_published = true;
+            return;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            failTargetTaken(target);
+#endif
+        // After a link the hidden name is a second name of the target; the destructor drops it.
+        if (::link(m_path.constData(), target.constData()) != 0)
+            failTargetTaken(target);
+    }
+
+private:
+    [[noreturn]] static void failTargetTaken(const QByteArray &target)
+    {
+        struct stat status {};
+        if (errno == EEXIST && ::lstat(target.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            failWith(EISDIR);
+        failWithErrno();
+    }
+
+    QByteArray m_path;
+    Descriptor m_fd;
+    bool m_published = false;
+};
+
+} // namespace
+
+std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
+{
+    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDONLY).fd, false);
+}
+
+std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
+{
+    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_WRONLY).fd, true);
+}
+
+bool LocalFileSystem::isOrdinaryFile(const QString &path)
+{
+    struct stat status {};
+    if (::stat(nativePath(path).constData(), &status) == 0)
+        return S_ISREG(status.st_mode);
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+        return false;
+    failWithErrno();
+}
+
+void LocalFileSystem::copy(const QString &source, const QString &target)
+{
+    const OpenedFile from = openOrdinaryFile(source, O_RDONLY);
+    TemporaryCopy copy(target);
+    copyContents(from.fd.get(), copy.fd());
+    copy.finish(from.mode);
+    copy.publishAs(nativePath(target));
+}
+
+QString describeSystemError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The file or folder was not found.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Access to the file was denied.");
+    case EROFS:
+        return QStringLiteral("Access to the file was denied: the disk is write-protected.");
+    case EISDIR:
+        return QStringLiteral("A folder is in the way.");
+    case EEXIST:
+        return QStringLiteral("Another file of that name is in the way.");
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return QStringLiteral("The drive is not ready.");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("The disk is full.");
+    case EFBIG:
+        return QStringLiteral("The file would grow too large for the disk.");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("The file is in use by another program.");
+    case ENAMETOOLONG:
+        return QStringLiteral("The file name is too long.");
+    case ELOOP:
+        return QStringLiteral("The path has too many symbolic links.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Too many files are open.");
+    default:
+        return QStringLiteral("The file could not be used (%1).").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+} // namespace savefile

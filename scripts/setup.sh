@@ -1,0 +1,39 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages the editor needs and
+# builds it into build/. Sourced, not run.
+
+set -euo pipefail
+
+project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="$project_root/build"
+
+build_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+
+missing_packages() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+    done
+}
+
+install_packages() {
+    local missing
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    local apt=(apt-get)
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Needs these Debian packages, and root or sudo to install them: $missing" >&2; exit 1; }
+        apt=(sudo apt-get)
+    fi
+    echo "Installing: $missing"
+    # shellcheck disable=SC2086
+    "${apt[@]}" update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends $missing
+}
+
+build_editor() {
+    if [ ! -f "$build_dir/build.ninja" ]; then
+        cmake -S "$project_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    fi
+    cmake --build "$build_dir"
+}

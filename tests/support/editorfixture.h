@@ -1,0 +1,47 @@
+#pragma once
+
+#include "frmMain.h"
+#include "recordingfilesystem.h"
+#include "scriptedplatform.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <memory>
+
+/// The real window, shown offscreen, with scripted platform services.
+class EditorFixture
+{
+public:
+    EditorFixture();
+
+    template<typename Control>
+    [[nodiscard]] Control *control(const QString &name) const
+    {
+        return window->findChild<Control *>(name);
+    }
+    [[nodiscard]] QLineEdit *box(const QString &name) const { return control<QLineEdit>(name); }
+    [[nodiscard]] QPushButton *button(const QString &name) const { return control<QPushButton>(name); }
+    [[nodiscard]] QScrollBar *scrollBar() const { return control<QScrollBar>(QStringLiteral("VScroll1")); }
+    [[nodiscard]] QString caption() const { return window->windowTitle(); }
+    [[nodiscard]] QString status() const;
+    /// The three value boxes, gold, wood and oil.
+    [[nodiscard]] QStringList values() const;
+
+    /// Everything the player sees, one line an item, to compare whole states.
+    [[nodiscard]] QStringList view() const;
+
+    /// Chooses `path` in the open-file dialog through the Load button.
+    void open(const QString &path);
+    /// Replaces a box's text by typing, as the player would.
+    void retype(const QString &boxName, const QString &text);
+    /// Presses the scroll bar's Down key (a step to the next player) or Up key.
+    void pressScrollKey(Qt::Key key);
+
+    ScriptedMessageBoxes messageBoxes;
+    ScriptedFileChooser fileChooser;
+    RecordingProgramEnd programEnd;
+    RecordingFileSystem fileSystem;
+    std::unique_ptr<editor::frmMain> window;
+};

@@ -1,0 +1,96 @@
+#include "recordingfilesystem.h"
+
+#include "failure.h"
+
+namespace {
+
+class RecordingOpenFile final : public savefile::OpenFile
+{
+public:
+    RecordingOpenFile(std::unique_ptr<savefile::OpenFile> real, RecordingFileSystem &fileSystem)
+        : m_real(std::move(real))
+        , m_fileSystem(fileSystem)
+    {
+    }
+
+    void seek(qint64 offset) override
+    {
+        m_fileSystem.record(QStringLiteral("seek %1").arg(offset));
+        m_real->seek(offset);
+    }
+    void readByte(quint8 &byte) override
+    {
+        m_fileSystem.record(QStringLiteral("readByte"));
+        m_real->readByte(byte);
+    }
+    void writeByte(quint8 value) override
+    {
+        m_fileSystem.record(QStringLiteral("writeByte %1").arg(value));
+        m_real->writeByte(value);
+    }
+    void close() override
+    {
+        m_fileSystem.record(QStringLiteral("close"));
+        m_real->close();
+    }
+
+private:
+    std::unique_ptr<savefile::OpenFile> m_real;
+    RecordingFileSystem &m_fileSystem;
+};
+
+} // namespace
+
+void RecordingFileSystem::failCall(int callNumber, const QString &description)
+{
+    m_failingCall = m_calls + callNumber;
+    m_failure = description;
+}
+
+void RecordingFileSystem::clearLog()
+{
+    m_log.clear();
+}
+
+QList<qint64> RecordingFileSystem::seekOffsets() const
+{
+    QList<qint64> offsets;
+    for (const QString &call : m_log) {
+        if (call.startsWith(QLatin1String("seek ")))
+            offsets += call.mid(5).toLongLong();
+    }
+    return offsets;
+}
+
+void RecordingFileSystem::record(const QString &call)
+{
+    m_log += call;
+    if (++m_calls == m_failingCall) {
+        m_failingCall.reset();
+        throw savefile::Failure(m_failure);
+    }
+}
+
+std::unique_ptr<savefile::OpenFile> RecordingFileSystem::openForReading(const QString &path)
+{
+    record(QStringLiteral("openForReading"));
+    return std::make_unique<RecordingOpenFile>(m_real.openForReading(path), *this);
+}
+
+std::unique_ptr<savefile::OpenFile> RecordingFileSystem::openForWriting(const QString &path)
+{
+    record(QStringLiteral("openForWriting"));
+    return std::make_unique<RecordingOpenFile>(m_real.openForWriting(path), *this);
+}
+
+bool RecordingFileSystem::isOrdinaryFile(const QString &path)
+{
+    record(QStringLiteral("isOrdinaryFile"));
+    return m_real.isOrdinaryFile(path);
+}
+
+void RecordingFileSystem::copy(const QString &source, const QString &target)
+{
+    record(QStringLiteral("copy"));
+    m_real.copy(source, target);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "filesystem.h"
+#include "localfilesystem.h"
+
+#include <QStringList>
+
+#include <optional>
+
+/// The real file system, with a log of every call and a fault that can be put on any one call.
+class RecordingFileSystem final : public savefile::FileSystem
+{
+public:
+    /// Call number `callNumber` (counted from 1 after this) throws a Failure with `description`.
+    void failCall(int callNumber, const QString &description);
+    void clearLog();
+
+    /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "close", ...
+    [[nodiscard]] const QStringList &log() const { return m_log; }
+    /// The offsets of every seek, in order.
+    [[nodiscard]] QList<qint64> seekOffsets() const;
+
+    // Used by the file handles this hands out.
+    void record(const QString &call);
+
+    std::unique_ptr<savefile::OpenFile> openForReading(const QString &path) override;
+    std::unique_ptr<savefile::OpenFile> openForWriting(const QString &path) override;
+    bool isOrdinaryFile(const QString &path) override;
+    void copy(const QString &source, const QString &target) override;
+
+private:
+    savefile::LocalFileSystem m_real;
+    QStringList m_log;
+    int m_calls = 0;
+    std::optional<int> m_failingCall;
+    QString m_failure;
+};

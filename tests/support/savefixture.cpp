@@ -1,0 +1,72 @@
+#include "savefixture.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace savefixture {
+
+namespace {
+
+const savefile::ResourceField &fieldOf(savefile::Resource resource)
+{
+    for (const savefile::ResourceField &field : savefile::resourceFields) {
+        if (field.resource == resource)
+            return field;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QByteArray canaryBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 37 + 11) % 251);
+    return bytes;
+}
+
+void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint32 amount)
+{
+    const qint64 start = savefile::fieldStart(fieldOf(resource), player);
+    if (bytes.size() < start + savefile::fieldSize)
+        bytes.resize(start + savefile::fieldSize, '\0');
+    for (int i = 0; i < savefile::fieldSize; ++i)
+        bytes[start + i] = char((amount >> (8 * i)) & 0xFF);
+}
+
+quint32 amountIn(const QByteArray &bytes, savefile::Resource resource, int player)
+{
+    const qint64 start = savefile::fieldStart(fieldOf(resource), player);
+    quint32 amount = 0;
+    for (int i = savefile::fieldSize - 1; i >= 0; --i)
+        amount = (amount << 8) | quint8(bytes.at(start + i));
+    return amount;
+}
+
+QList<qint64> fieldOffsets(int player)
+{
+    QList<qint64> offsets;
+    for (const savefile::ResourceField &field : savefile::resourceFields) {
+        for (int i = 0; i < savefile::fieldSize; ++i)
+            offsets += savefile::fieldStart(field, player) + i;
+    }
+    return offsets;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    QVERIFY2(out.open(QIODevice::WriteOnly), qPrintable(out.errorString()));
+    QCOMPARE(out.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+} // namespace savefixture

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "resourcefields.h"
+
+#include <QByteArray>
+#include <QString>
+
+/// Save files for tests, filled with a known pattern so that a stray write shows.
+namespace savefixture {
+
+/// `size` bytes, no two neighbours alike; the pattern never repeats a field's four bytes.
+[[nodiscard]] QByteArray canaryBytes(qsizetype size);
+
+/// Puts `amount` little-endian into the player's field, growing `bytes` if needed.
+void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint32 amount);
+[[nodiscard]] quint32 amountIn(const QByteArray &bytes, savefile::Resource resource, int player);
+
+/// The twelve offsets of a player's fields.
+[[nodiscard]] QList<qint64> fieldOffsets(int player);
+
+void writeFile(const QString &path, const QByteArray &bytes);
+[[nodiscard]] QByteArray readFile(const QString &path);
+
+} // namespace savefixture

@@ -1,0 +1,180 @@
+#include "applicationinfo.h"
+#include "commondialog.h"
+#include "qtplatform.h"
+#include "savefixture.h"
+#include "scriptedplatform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace editor;
+
+class tst_Platform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void captionShowsFirstAndFourthVersionNumbers_data();
+    void captionShowsFirstAndFourthVersionNumbers();
+    void filterMatchesWithoutRegardToCase();
+    void dialogListsSaveFilesWhateverTheirCase();
+    void startFolder_data();
+    void startFolder();
+    void cancelLeavesFileNameAsItWas();
+    void messageBox_data();
+    void messageBox();
+};
+
+void tst_Platform::captionShowsFirstAndFourthVersionNumbers_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("this-release") << krv2sge::fileVersion.major << krv2sge::fileVersion.minor
+                                  << krv2sge::fileVersion.build << krv2sge::fileVersion.revision
+                                  << "Korvanth II - SGE v1.1";
+    QTest::newRow("second-and-third-never-shown") << 2 << 5 << 0 << 12 << "Korvanth II - SGE v2.12";
+}
+
+void tst_Platform::captionShowsFirstAndFourthVersionNumbers()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, build);
+    QFETCH(int, revision);
+    QFETCH(QString, caption);
+
+    QCOMPARE(startCaption({major, minor, build, revision}), caption);
+}
+
+void tst_Platform::filterMatchesWithoutRegardToCase()
+{
+    QCOMPARE(toolkitNameFilter(QStringLiteral("KRV2 Savegames(*.sav)|*.sav")),
+             QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])"));
+    QCOMPARE(toolkitNameFilter(QStringLiteral("Saves|*.sav;*.s2|All files|*")),
+             QStringLiteral("Saves (*.[sS][aA][vV] *.[sS]2);;All files (*)"));
+}
+
+void tst_Platform::dialogListsSaveFilesWhateverTheirCase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"SLOT1.SAV", "slot2.sav", "Slot3.Sav", "notes.txt", "slot4.sav.txt"})
+        savefixture::writeFile(dir.filePath(QLatin1String(name)), "x");
+
+    QFileDialog dialog;
+    configureOpenDialog(dialog, {QStringLiteral("Please find your Savegame."), dir.path(),
+                                 toolkitNameFilter(QStringLiteral("KRV2 Savegames(*.sav)|*.sav"))});
+    dialog.show();
+
+    QListView *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+    QVERIFY(list);
+    const auto listed = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names += list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(listed(), QStringList({"SLOT1.SAV", "Slot3.Sav", "slot2.sav"}));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Please find your Savegame."));
+}
+
+void tst_Platform::startFolder_data()
+{
+    QTest::addColumn<QString>("initDir");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("missing-windows-folder") << "C:\\krv2" << QDir::homePath();
+    QTest::newRow("existing-folder") << QDir::tempPath() << QDir::tempPath();
+    QTest::newRow("relative-name") << "." << QDir::homePath();
+    QTest::newRow("empty") << "" << QDir::homePath();
+}
+
+void tst_Platform::startFolder()
+{
+    QFETCH(QString, initDir);
+    QFETCH(QString, folder);
+
+    QCOMPARE(editor::startFolder(initDir), folder);
+}
+
+void tst_Platform::cancelLeavesFileNameAsItWas()
+{
+    ScriptedFileChooser chooser;
+    chooser.answers = {QString(), QStringLiteral("/saves/slot1.sav")};
+    CommonDialog dialog(chooser);
+    dialog.FileName = QStringLiteral("before");
+    dialog.DialogTitle = QStringLiteral("Title");
+    dialog.Filter = QStringLiteral("KRV2 Savegames(*.sav)|*.sav");
+    dialog.InitDir = QStringLiteral("C:\\krv2");
+
+    dialog.ShowOpen();
+    QCOMPARE(dialog.FileName, QStringLiteral("before"));
+    dialog.ShowOpen();
+    QCOMPARE(dialog.FileName, QStringLiteral("/saves/slot1.sav"));
+
+    QCOMPARE(chooser.requests.size(), 2);
+    QCOMPARE(chooser.requests[0].title, QStringLiteral("Title"));
+    QCOMPARE(chooser.requests[0].folder, QDir::homePath());
+    QCOMPARE(chooser.requests[0].nameFilter, QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])"));
+}
+
+void tst_Platform::messageBox_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("answerToEnter");
+
+    QTest::newRow("plain") << 0 << int(QMessageBox::NoIcon) << QStringList{"OK"} << int(Ok);
+    QTest::newRow("error") << 16 << int(QMessageBox::Critical) << QStringList{"OK"} << int(Ok);
+    QTest::newRow("warning") << 48 << int(QMessageBox::Warning) << QStringList{"OK"} << int(Ok);
+    QTest::newRow("yes-no-enter-says-yes") << 52 << int(QMessageBox::Warning) << QStringList{"No", "Yes"} << int(Yes);
+}
+
+void tst_Platform::messageBox()
+{
+    QFETCH(int, style);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, answerToEnter);
+
+    QString caption;
+    QString text;
+    int shownIcon = -1;
+    QStringList shownButtons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        shownIcon = box->icon();
+        for (const QAbstractButton *button : box->buttons())
+            shownButtons += button->text().remove(u'&');
+        shownButtons.sort();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+
+    QtMessageBoxes boxes;
+    const int answer = boxes.show(QStringLiteral("Two lines\r\nof text"), MessageBoxStyle(style));
+
+    QCOMPARE(answer, answerToEnter);
+    QCOMPARE(caption, QStringLiteral("Korvanth II - SGE"));
+    QCOMPARE(text, QStringLiteral("Two lines\r\nof text"));
+    QCOMPARE(shownIcon, icon);
+    QCOMPARE(shownButtons, buttons);
+}
+
+QTEST_MAIN(tst_Platform)
+#include "tst_platform.moc"

@@ -1,0 +1,357 @@
+#include "failure.h"
+#include "recordingfilesystem.h"
+#include "savefileaccess.h"
+#include "savefixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using savefile::Resource;
+using savefixture::amountIn;
+using savefixture::readFile;
+using savefixture::setAmount;
+using savefixture::writeFile;
+
+namespace {
+
+/// The window's side of the file operations: the player box, the value boxes and `file`.
+class FakeFieldWindow final : public savefile::FieldWindow
+{
+public:
+    explicit FakeFieldWindow(RecordingFileSystem &fileSystem)
+        : m_fileSystem(fileSystem)
+    {
+    }
+
+    QString playerText() const override { return player; }
+    QString valueText(Resource resource) const override { return values[std::size_t(resource)]; }
+    void setValueText(Resource resource, const QString &text) override
+    {
+        values[std::size_t(resource)] = text;
+        setsAfterCalls += QStringLiteral("%1 after %2 calls").arg(int(resource)).arg(m_fileSystem.log().size());
+    }
+    QString openFilePath() const override { return file; }
+
+    QString player = QStringLiteral("1");
+    std::array<QString, 3> values; // gold, wood, oil
+    QString file;
+    QStringList setsAfterCalls;
+
+private:
+    RecordingFileSystem &m_fileSystem;
+};
+
+} // namespace
+
+class tst_SaveFileAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readTouchesThePlayersBytesInOrder_data();
+    void readTouchesThePlayersBytesInOrder();
+    void readShowsTheAmount_data();
+    void readShowsTheAmount();
+    void readSetsEachBoxAsSoonAsItsFieldIsRead();
+    void readTraceMessages();
+    void readOfAShortFileIsNoFailure();
+    void readOfAMissingFileChangesNoBox();
+
+    void writeChangesOnlyThePlayersTwelveBytes_data();
+    void writeChangesOnlyThePlayersTwelveBytes();
+    void writeRoundsAndRefills_data();
+    void writeRoundsAndRefills();
+    void writeTraceMessagesAndOrderOfCalls();
+    void writeLengthensAShortFile();
+    void writeKeepsTheLengthForEveryPlayer();
+    void writeThatCannotOpenChangesNothing();
+    void writeOfNoNumberTouchesNoFile();
+
+private:
+    [[nodiscard]] QString savePath() const { return m_dir->filePath(QStringLiteral("slot1.sav")); }
+    void setBoxes(const QString &gold, const QString &wood, const QString &oil);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingFileSystem> m_fileSystem;
+    std::unique_ptr<FakeFieldWindow> m_window;
+    std::unique_ptr<savefile::SaveFileAccess> m_access;
+    QStringList m_trace;
+};
+
+void tst_SaveFileAccess::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_fileSystem = std::make_unique<RecordingFileSystem>();
+    m_window = std::make_unique<FakeFieldWindow>(*m_fileSystem);
+    m_window->file = savePath();
+    m_access = std::make_unique<savefile::SaveFileAccess>(*m_fileSystem, *m_window);
+    m_trace.clear();
+    m_access->setTraceObserver([this](const QString &msg) { m_trace += msg; });
+}
+
+void tst_SaveFileAccess::setBoxes(const QString &gold, const QString &wood, const QString &oil)
+{
+    m_window->values = {gold, wood, oil};
+}
+
+void tst_SaveFileAccess::readTouchesThePlayersBytesInOrder_data()
+{
+    QTest::addColumn<int>("player");
+    QTest::addColumn<QList<qint64>>("offsets");
+
+    QTest::newRow("player-1") << 1 << QList<qint64>{503, 502, 501, 500, 439, 438, 437, 436, 567, 566, 565, 564};
+    QTest::newRow("player-3") << 3 << QList<qint64>{511, 510, 509, 508, 447, 446, 445, 444, 575, 574, 573, 572};
+    QTest::newRow("player-8") << 8 << QList<qint64>{531, 530, 529, 528, 467, 466, 465, 464, 595, 594, 593, 592};
+}
+
+void tst_SaveFileAccess::readTouchesThePlayersBytesInOrder()
+{
+    QFETCH(int, player);
+    QFETCH(QList<qint64>, offsets);
+    writeFile(savePath(), savefixture::canaryBytes(596));
+    m_window->player = QString::number(player);
+
+    m_access->ReadFile(savePath());
+
+    QCOMPARE(m_fileSystem->seekOffsets(), offsets);
+    QStringList expectedCalls{QStringLiteral("openForReading")};
+    for (const qint64 offset : offsets)
+        expectedCalls << QStringLiteral("seek %1").arg(offset) << QStringLiteral("readByte");
+    expectedCalls << QStringLiteral("close");
+    QCOMPARE(m_fileSystem->log(), expectedCalls);
+}
+
+void tst_SaveFileAccess::readShowsTheAmount_data()
+{
+    QTest::addColumn<QByteArray>("fieldBytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("gold-limit") << QByteArray("\xFF\xFF\xFF\x11", 4) << "301989887";
+    QTest::newRow("zero") << QByteArray(4, '\0') << "0";
+    QTest::newRow("thousand") << QByteArray("\xE8\x03\x00\x00", 4) << "1000";
+    QTest::newRow("five") << QByteArray("\x05\x00\x00\x00", 4) << "5";
+    QTest::newRow("top-bit-set-shows-unsigned") << QByteArray("\x00\x00\x00\x80", 4) << "2147483648";
+    QTest::newRow("all-bits-set") << QByteArray(4, '\xFF') << "4294967295";
+}
+
+void tst_SaveFileAccess::readShowsTheAmount()
+{
+    QFETCH(QByteArray, fieldBytes);
+    QFETCH(QString, shown);
+    QByteArray bytes = savefixture::canaryBytes(596);
+    bytes.replace(500, 4, fieldBytes);
+    writeFile(savePath(), bytes);
+
+    m_access->ReadFile(savePath());
+
+    QCOMPARE(m_window->values[0], shown);
+}
+
+void tst_SaveFileAccess::readSetsEachBoxAsSoonAsItsFieldIsRead()
+{
+    writeFile(savePath(), savefixture::canaryBytes(596));
+
+    m_access->ReadFile(savePath());
+
+    // Gold after its four reads (open + 8 calls), wood after eight, oil after twelve.
+    QCOMPARE(m_window->setsAfterCalls,
+             QStringList({QStringLiteral("0 after 9 calls"), QStringLiteral("1 after 17 calls"),
+                          QStringLiteral("2 after 25 calls")}));
+}
+
+void tst_SaveFileAccess::readTraceMessages()
+{
+    QByteArray bytes = savefixture::canaryBytes(596);
+    setAmount(bytes, Resource::Gold, 1, 301989887);
+    setAmount(bytes, Resource::Wood, 1, 1000);
+    setAmount(bytes, Resource::Oil, 1, 0);
+    writeFile(savePath(), bytes);
+
+    m_access->ReadFile(savePath());
+
+    QCOMPARE(m_trace, QStringList({"1F8", "1F7", "1F6", "1F5", "11FFFFFF", "1B8", "1B7", "1B6", "1B5", "000003E8",
+                                   "238", "237", "236", "235", "00000000"}));
+}
+
+void tst_SaveFileAccess::readOfAShortFileIsNoFailure()
+{
+    // Gold lies past the end of a 500-byte file, wood inside it, oil past the end again.
+    QByteArray bytes = savefixture::canaryBytes(500);
+    setAmount(bytes, Resource::Wood, 1, 0x0A0B0C0D);
+    writeFile(savePath(), bytes);
+
+    m_access->ReadFile(savePath());
+
+    // A byte past the end keeps what the last read left: nothing yet for gold, the byte at 436 for oil.
+    QCOMPARE(m_window->values, (std::array<QString, 3>{"0", QString::number(0x0A0B0C0D), QString::number(0x0D0D0D0D)}));
+    QCOMPARE(readFile(savePath()).size(), 500);
+}
+
+void tst_SaveFileAccess::readOfAMissingFileChangesNoBox()
+{
+    setBoxes(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+
+    QVERIFY_THROWS_EXCEPTION(savefile::Failure, m_access->ReadFile(m_dir->filePath(QStringLiteral("gone.sav"))));
+
+    QCOMPARE(m_window->values, (std::array<QString, 3>{"1", "2", "3"}));
+}
+
+void tst_SaveFileAccess::writeChangesOnlyThePlayersTwelveBytes_data()
+{
+    QTest::addColumn<int>("player");
+    QTest::addColumn<QString>("gold");
+    QTest::addColumn<QString>("wood");
+    QTest::addColumn<QString>("oil");
+
+    QTest::newRow("player-1-limits") << 1 << "301989887" << "301989887" << "587202559";
+    QTest::newRow("player-2-wood-thousand") << 2 << "7" << "1000" << "0";
+    QTest::newRow("player-8-zeros") << 8 << "0" << "0" << "0";
+}
+
+void tst_SaveFileAccess::writeChangesOnlyThePlayersTwelveBytes()
+{
+    QFETCH(int, player);
+    QFETCH(QString, gold);
+    QFETCH(QString, wood);
+    QFETCH(QString, oil);
+    const QByteArray before = savefixture::canaryBytes(700);
+    writeFile(savePath(), before);
+    m_window->player = QString::number(player);
+    setBoxes(gold, wood, oil);
+
+    m_access->RWriteFile(savePath());
+
+    QByteArray expected = before;
+    setAmount(expected, Resource::Gold, player, gold.toUInt());
+    setAmount(expected, Resource::Wood, player, wood.toUInt());
+    setAmount(expected, Resource::Oil, player, oil.toUInt());
+    const QByteArray after = readFile(savePath());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after, expected);
+    for (qint64 offset = 0; offset < before.size(); ++offset) {
+        if (!savefixture::fieldOffsets(player).contains(offset))
+            QCOMPARE(after[offset], before[offset]);
+    }
+}
+
+void tst_SaveFileAccess::writeRoundsAndRefills_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<quint32>("stored");
+
+    QTest::newRow("leading-zeros") << "0050" << quint32(50);
+    QTest::newRow("below-half") << "100.4" << quint32(100);
+    QTest::newRow("half-to-even-down") << "100.5" << quint32(100);
+    QTest::newRow("half-to-even-up") << "101.5" << quint32(102);
+    QTest::newRow("oil-limit") << "587202559" << quint32(587202559);
+}
+
+void tst_SaveFileAccess::writeRoundsAndRefills()
+{
+    QFETCH(QString, typed);
+    QFETCH(quint32, stored);
+    writeFile(savePath(), savefixture::canaryBytes(596));
+    setBoxes(typed, typed, typed);
+
+    m_access->RWriteFile(savePath());
+
+    const QByteArray after = readFile(savePath());
+    for (const savefile::ResourceField &field : savefile::resourceFields)
+        QCOMPARE(amountIn(after, field.resource, 1), stored);
+    const QString shown = QString::number(stored);
+    QCOMPARE(m_window->values, (std::array<QString, 3>{shown, shown, shown}));
+}
+
+void tst_SaveFileAccess::writeTraceMessagesAndOrderOfCalls()
+{
+    writeFile(savePath(), savefixture::canaryBytes(596));
+    setBoxes(QStringLiteral("301989887"), QStringLiteral("1000"), QStringLiteral("587202559"));
+
+    m_access->RWriteFile(savePath());
+
+    QCOMPARE(m_trace.size(), 12 + 15);
+    QCOMPARE(m_trace.first(12), QStringList({"1F8 -- 17", "1F7 -- 255", "1F6 -- 255", "1F5 -- 255", "1B8 -- 0",
+                                             "1B7 -- 0", "1B6 -- 3", "1B5 -- 232", "238 -- 34", "237 -- 255",
+                                             "236 -- 255", "235 -- 255"}));
+    QCOMPARE(m_trace.sliced(12, 5), QStringList({"1F8", "1F7", "1F6", "1F5", "11FFFFFF"}));
+
+    // The write closes its handle before the refill opens the file again.
+    const QStringList &calls = m_fileSystem->log();
+    QCOMPARE(calls.first(), QStringLiteral("openForWriting"));
+    QCOMPARE(calls.indexOf(QStringLiteral("close")), 1 + 24);
+    QCOMPARE(calls.at(26), QStringLiteral("openForReading"));
+    QCOMPARE(calls.size(), 26 + 26);
+}
+
+void tst_SaveFileAccess::writeLengthensAShortFile()
+{
+    const QByteArray before = savefixture::canaryBytes(500);
+    writeFile(savePath(), before);
+    setBoxes(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+
+    m_access->RWriteFile(savePath());
+
+    QByteArray expected = before;
+    setAmount(expected, Resource::Gold, 1, 1);
+    setAmount(expected, Resource::Wood, 1, 2);
+    setAmount(expected, Resource::Oil, 1, 3);
+    QCOMPARE(expected.size(), 568);
+    QCOMPARE(readFile(savePath()), expected);
+    QCOMPARE(m_window->values, (std::array<QString, 3>{"1", "2", "3"}));
+}
+
+void tst_SaveFileAccess::writeKeepsTheLengthForEveryPlayer()
+{
+    const QByteArray before = savefixture::canaryBytes(596);
+    writeFile(savePath(), before);
+    setBoxes(QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("33"));
+    QByteArray expected = before;
+
+    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
+        m_window->player = QString::number(player);
+        setBoxes(QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("33"));
+        m_access->RWriteFile(savePath());
+        setAmount(expected, Resource::Gold, player, 11);
+        setAmount(expected, Resource::Wood, player, 22);
+        setAmount(expected, Resource::Oil, player, 33);
+    }
+
+    QCOMPARE(readFile(savePath()), expected);
+}
+
+void tst_SaveFileAccess::writeThatCannotOpenChangesNothing()
+{
+    const QByteArray before = savefixture::canaryBytes(596);
+    writeFile(savePath(), before);
+    setBoxes(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+    m_fileSystem->failCall(1, QStringLiteral("The file is in use by another program."));
+
+    try {
+        m_access->RWriteFile(savePath());
+        QFAIL("The write did not fail");
+    } catch (const savefile::Failure &failure) {
+        QCOMPARE(failure.description(), QStringLiteral("The file is in use by another program."));
+    }
+
+    QCOMPARE(readFile(savePath()), before);
+    QCOMPARE(m_window->values, (std::array<QString, 3>{"1", "2", "3"}));
+    QCOMPARE(m_fileSystem->log(), QStringList(QStringLiteral("openForWriting")));
+}
+
+void tst_SaveFileAccess::writeOfNoNumberTouchesNoFile()
+{
+    const QByteArray before = savefixture::canaryBytes(596);
+    writeFile(savePath(), before);
+    setBoxes(QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("five"));
+
+    QVERIFY_THROWS_EXCEPTION(savefile::Failure, m_access->RWriteFile(savePath()));
+
+    QCOMPARE(readFile(savePath()), before);
+    QCOMPARE(m_fileSystem->log(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_SaveFileAccess)
+#include "tst_savefileaccess.moc"
