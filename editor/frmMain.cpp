@@ -1,6 +1,8 @@
 #include "frmMain.h"
 
 #include "applicationinfo.h"
+#include "backup.h"
+#include "decimal.h"
 #include "failure.h"
 #include "playerscrollbar.h"
 #include "statusline.h"
@@ -54,6 +56,11 @@ QLineEdit *makeValueBox(QWidget *window, const QString &name, int top)
 QPushButton *makeButton(QWidget *window, const QString &name, const QString &caption, int left, int top)
 {
     return place(new QPushButton(caption, window), name, twips(left, top, 1215, 375));
+}
+
+QString rangeMessage(const savefile::ResourceField &field)
+{
+    return u"Your "_s + QLatin1String(field.word) + u" can only be up to: "_s + QString::number(field.limit) + u"!!"_s;
 }
 
 } // namespace
@@ -116,6 +123,7 @@ void frmMain::createControls()
         connect(box, &QLineEdit::textChanged, this, &frmMain::Text_Change);
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
     connect(cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
 }
 
 void frmMain::ReadFile(const QString &filename)
@@ -181,6 +189,29 @@ void frmMain::VScroll1_Change()
         setCaptionSuffix(u" - File not modified"_s);
         unsavedEdits = false;
     });
+}
+
+void frmMain::cmdSave_Click()
+{
+    // The failure trap: it covers every step, the write and its refill included, and undoes nothing.
+    try {
+        if (file.isEmpty())
+            return;
+        // Before any range check, so that even a refused save leaves the way back.
+        savefile::backUpOnce(m_services.fileSystem, file);
+        for (const savefile::ResourceField &field : savefile::resourceFields) {
+            if (!savefile::Decimal::parse(valueText(field.resource)).isWithin(0, field.limit)) {
+                m_services.messageBoxes.show(rangeMessage(field), MessageBoxStyle::Error);
+                return;
+            }
+        }
+        RWriteFile(file);
+        Status->setText(stat2);
+        setCaptionSuffix(u" - File modified, but saved."_s);
+        unsavedEdits = false;
+    } catch (const savefile::Failure &failure) {
+        m_services.messageBoxes.show(failure.description(), MessageBoxStyle::Error);
+    }
 }
 
 void frmMain::setCaptionSuffix(const QString &suffix)

@@ -15,6 +15,8 @@
  * one. Each set raises the box's Change event at once, which marks the file as modified; the
  * handler then sets the caption and clears the unsaved edits itself, so that only the player's
  * own typing outlasts an action. The player switch (VScroll1_Change) works the same way.
+ * cmdSave_Click backs the file up once, checks the three amounts against their limits and hands
+ * the boxes to RWriteFile, which writes the twelve bytes and refills the boxes through ReadFile.
  */
 
 #include "commondialog.h"
@@ -71,6 +73,7 @@ private:
     void Text_Change();
     void cmdLoad_Click();
     void VScroll1_Change();
+    void cmdSave_Click();
 
     void createControls();
     void setCaptionSuffix(const QString &suffix);

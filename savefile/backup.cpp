@@ -1,0 +1,23 @@
+#include "backup.h"
+
+#include <QFileInfo>
+
+namespace savefile {
+
+using namespace Qt::StringLiterals;
+
+QString backupPath(const QString &saveFile)
+{
+    const QString name = QFileInfo(saveFile).fileName();
+    const QString folder = saveFile.first(saveFile.size() - name.size());
+    return folder + name.chopped(std::min<qsizetype>(3, name.size())) + u"bak"_s;
+}
+
+void backUpOnce(FileSystem &fileSystem, const QString &saveFile)
+{
+    const QString backup = backupPath(saveFile);
+    if (!fileSystem.isOrdinaryFile(backup))
+        fileSystem.copy(saveFile, backup);
+}
+
+} // namespace savefile

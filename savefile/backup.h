@@ -1,0 +1,18 @@
+#pragma once
+
+#include "filesystem.h"
+
+#include <QString>
+
+namespace savefile {
+
+/// The save file's name less its last three characters, plus "bak": slot1.sav gives slot1.bak,
+/// save1 gives sabak. Only the name loses characters, never its folder, so the backup always
+/// stands beside the save file.
+[[nodiscard]] QString backupPath(const QString &saveFile);
+
+/// Copies the save file to its backup unless an ordinary file already stands under that name;
+/// an existing backup is never replaced, refreshed or deleted.
+void backUpOnce(FileSystem &fileSystem, const QString &saveFile);
+
+} // namespace savefile

@@ -1,0 +1,471 @@
+#include "backup.h"
+#include "editorfixture.h"
+#include "savefixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using savefile::Resource;
+using savefixture::amountIn;
+using savefixture::readFile;
+using savefixture::setAmount;
+using savefixture::writeFile;
+
+namespace {
+
+const QString goldRange = QStringLiteral("Your gold can only be up to: 301989887!!");
+const QString woodRange = QStringLiteral("Your wood can only be up to: 301989887!!");
+const QString oilRange = QStringLiteral("Your oil can only be up to: 587202559!!");
+const QString notANumber = QStringLiteral("The amount must be a number, such as 1000.");
+const QString tooLarge = QStringLiteral("The number is too large.");
+const QString saved = QStringLiteral("Korvanth II - SGE - File modified, but saved.");
+const QString inTheWay = QStringLiteral("A folder is in the way.");
+
+// Player p holds gold 1000 * p + 1, wood 1000 * p + 2 and oil 1000 * p + 3.
+QByteArray originalSave()
+{
+    QByteArray bytes = savefixture::canaryBytes(596);
+    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
+        setAmount(bytes, Resource::Gold, player, 1000 * player + 1);
+        setAmount(bytes, Resource::Wood, player, 1000 * player + 2);
+        setAmount(bytes, Resource::Oil, player, 1000 * player + 3);
+    }
+    return bytes;
+}
+
+QByteArray withAmounts(QByteArray bytes, int player, quint32 gold, quint32 wood, quint32 oil)
+{
+    setAmount(bytes, Resource::Gold, player, gold);
+    setAmount(bytes, Resource::Wood, player, wood);
+    setAmount(bytes, Resource::Oil, player, oil);
+    return bytes;
+}
+
+} // namespace
+
+class tst_Save : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rangeChecks_data();
+    void rangeChecks();
+    void correctingGoldShowsTheNextRangeMessage();
+    void emptyBoxIsNoNumberAndStopsTheChecks();
+    void amountsFollowTheLocale_data();
+    void amountsFollowTheLocale();
+    void saveWithoutEditsStillWrites();
+    void saveWithNoFileOpenDoesNothing();
+    void accessKeyPressesSave();
+
+    void backupName_data();
+    void backupName();
+    void firstSaveBacksUpAndLaterSavesDoNot();
+    void deletedBackupIsMadeAgainFromTheFileAsItIs();
+    void oldBackupIsLeftUntouched();
+    void backupBesideAShortName_data();
+    void backupBesideAShortName();
+    void folderUnderTheBackupNameFailsEverySave();
+    void linkUnderTheBackupNameIsNeverWrittenThrough_data();
+    void linkUnderTheBackupNameIsNeverWrittenThrough();
+
+    void failureInAnyCallIsShownAndTheNextSaveWorks_data();
+    void failureInAnyCallIsShownAndTheNextSaveWorks();
+
+private:
+    [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
+    [[nodiscard]] QString savePath() const { return path(QStringLiteral("slot1.sav")); }
+    [[nodiscard]] QString backup() const { return path(QStringLiteral("slot1.bak")); }
+    void openSave(const QString &name = QStringLiteral("slot1.sav"));
+    void typeAmounts(const QString &gold, const QString &wood, const QString &oil);
+    void pressSave();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<EditorFixture> m_editor;
+};
+
+void tst_Save::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    writeFile(savePath(), originalSave());
+    m_editor = std::make_unique<EditorFixture>();
+}
+
+void tst_Save::cleanup()
+{
+    m_editor.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_Save::openSave(const QString &name)
+{
+    m_editor->open(path(name));
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
+}
+
+void tst_Save::typeAmounts(const QString &gold, const QString &wood, const QString &oil)
+{
+    m_editor->retype(QStringLiteral("Text1"), gold);
+    m_editor->retype(QStringLiteral("Text2"), wood);
+    m_editor->retype(QStringLiteral("Text3"), oil);
+}
+
+void tst_Save::pressSave()
+{
+    QTest::mouseClick(m_editor->button(QStringLiteral("cmdSave")), Qt::LeftButton);
+}
+
+void tst_Save::rangeChecks_data()
+{
+    QTest::addColumn<QString>("gold");
+    QTest::addColumn<QString>("wood");
+    QTest::addColumn<QString>("oil");
+    QTest::addColumn<QString>("message"); // empty when the save goes through
+    QTest::addColumn<QStringList>("stored");
+
+    const QStringList limits{"301989887", "301989887", "587202559"};
+    QTest::newRow("every-limit") << "301989887" << "301989887" << "587202559" << "" << limits;
+    QTest::newRow("zeros") << "0" << "0" << "0" << "" << QStringList{"0", "0", "0"};
+    QTest::newRow("fractions-inside") << "0.5" << "12.5" << "13.5" << "" << QStringList{"0", "12", "14"};
+    QTest::newRow("blanks-around") << " 7 " << "8" << "9" << "" << QStringList{"7", "8", "9"};
+    QTest::newRow("gold-limit-plus-one") << "301989888" << "1" << "1" << goldRange << QStringList();
+    QTest::newRow("gold-half-above-limit") << "301989887.5" << "1" << "1" << goldRange << QStringList();
+    QTest::newRow("wood-above-its-own-limit") << "1" << "301989888" << "1" << woodRange << QStringList();
+    QTest::newRow("oil-limit-plus-one") << "1" << "1" << "587202560" << oilRange << QStringList();
+    QTest::newRow("gold-minus-one") << "-1" << "1" << "1" << goldRange << QStringList();
+    QTest::newRow("wood-minus-half") << "1" << "-0.5" << "1" << woodRange << QStringList();
+    QTest::newRow("gold-and-oil-out-shows-gold") << "400000000" << "1" << "600000000" << goldRange << QStringList();
+    QTest::newRow("gold-out-oil-no-number") << "400000000" << "1" << "many" << goldRange << QStringList();
+    QTest::newRow("gold-no-number") << "lots" << "1" << "1" << notANumber << QStringList();
+    QTest::newRow("oil-forty-digits") << "1" << "1" << QString(40, u'9') << tooLarge << QStringList();
+}
+
+void tst_Save::rangeChecks()
+{
+    QFETCH(QString, gold);
+    QFETCH(QString, wood);
+    QFETCH(QString, oil);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+    openSave();
+    typeAmounts(gold, wood, oil);
+    const QStringList typedView = m_editor->view();
+
+    pressSave();
+
+    if (message.isEmpty()) {
+        QVERIFY(m_editor->messageBoxes.shown.isEmpty());
+        QCOMPARE(m_editor->values(), stored);
+        QCOMPARE(m_editor->caption(), saved);
+        QCOMPARE(readFile(savePath()),
+                 withAmounts(originalSave(), 1, stored[0].toUInt(), stored[1].toUInt(), stored[2].toUInt()));
+    } else {
+        QCOMPARE(m_editor->messageBoxes.texts(), QStringList{message});
+        QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
+        QCOMPARE(m_editor->view(), typedView);
+        QCOMPARE(readFile(savePath()), originalSave());
+    }
+    // The backup comes before the checks, so it is there either way, and holds the file as it was.
+    QCOMPARE(readFile(backup()), originalSave());
+}
+
+void tst_Save::correctingGoldShowsTheNextRangeMessage()
+{
+    openSave();
+    typeAmounts(QStringLiteral("301989888"), QStringLiteral("5"), QStringLiteral("587202560"));
+
+    pressSave();
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{goldRange});
+
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("301989887"));
+    pressSave();
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList({goldRange, oilRange}));
+
+    m_editor->retype(QStringLiteral("Text3"), QStringLiteral("587202559"));
+    pressSave();
+    QCOMPARE(m_editor->messageBoxes.shown.size(), 2);
+    QCOMPARE(readFile(savePath()), withAmounts(originalSave(), 1, 301989887, 5, 587202559));
+}
+
+void tst_Save::emptyBoxIsNoNumberAndStopsTheChecks()
+{
+    openSave();
+    typeAmounts(QStringLiteral("5"), QString(), QStringLiteral("587202560"));
+    QVERIFY(!QFile::exists(backup()));
+
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{notANumber});
+    QCOMPARE(readFile(savePath()), originalSave());
+    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+}
+
+void tst_Save::amountsFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<quint32>("stored");
+
+    QTest::newRow("de-decimal-comma") << "de_DE" << "12,5" << quint32(12);
+    QTest::newRow("de-grouping") << "de_DE" << "1.000" << quint32(1000);
+    QTest::newRow("de-grouping-and-comma") << "de_DE" << "301.989.886,6" << quint32(301989887);
+    QTest::newRow("en-grouping") << "en_US" << "1,000" << quint32(1000);
+    QTest::newRow("en-point") << "en_US" << "12.5" << quint32(12);
+}
+
+void tst_Save::amountsFollowTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(quint32, stored);
+    QLocale::setDefault(QLocale(locale));
+    openSave();
+
+    m_editor->retype(QStringLiteral("Text1"), typed);
+    pressSave();
+
+    QVERIFY(m_editor->messageBoxes.shown.isEmpty());
+    QCOMPARE(amountIn(readFile(savePath()), Resource::Gold, 1), stored);
+    QCOMPARE(m_editor->values().first(), QString::number(stored));
+}
+
+void tst_Save::saveWithoutEditsStillWrites()
+{
+    openSave();
+    m_editor->pressScrollKey(Qt::Key_Down);
+    // Amounts of player 2 that the editor itself would never store.
+    QByteArray bytes = withAmounts(originalSave(), 2, 7, 8, 9);
+    writeFile(savePath(), bytes);
+    m_editor->fileSystem.clearLog();
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->values(), QStringList({"2001", "2002", "2003"}));
+    QCOMPARE(readFile(savePath()), originalSave());
+    QCOMPARE(m_editor->fileSystem.log().count(QStringLiteral("openForWriting")), 1);
+    // The refill is no edit: switching now loses nothing.
+    m_editor->pressScrollKey(Qt::Key_Down);
+    QVERIFY(m_editor->messageBoxes.shown.isEmpty());
+}
+
+void tst_Save::saveWithNoFileOpenDoesNothing()
+{
+    const QStringList before = m_editor->view();
+
+    pressSave();
+    QTest::keyClick(m_editor->window.get(), Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(300);
+
+    QCOMPARE(m_editor->view(), before);
+    QCOMPARE(m_editor->fileSystem.log(), QStringList());
+    QVERIFY(m_editor->messageBoxes.shown.isEmpty());
+}
+
+void tst_Save::accessKeyPressesSave()
+{
+    openSave();
+    m_editor->retype(QStringLiteral("Text2"), QStringLiteral("4242"));
+
+    QTest::keyClick(m_editor->window.get(), Qt::Key_S, Qt::AltModifier);
+
+    QTRY_COMPARE(m_editor->caption(), saved);
+    QCOMPARE(amountIn(readFile(savePath()), Resource::Wood, 1), 4242U);
+}
+
+void tst_Save::backupName_data()
+{
+    QTest::addColumn<QString>("saveFile");
+    QTest::addColumn<QString>("backupFile");
+
+    QTest::newRow("sav-extension") << "/home/kim/slot1.sav" << "/home/kim/slot1.bak";
+    QTest::newRow("upper-case") << "/home/kim/SLOT1.SAV" << "/home/kim/SLOT1.bak";
+    QTest::newRow("no-extension") << "/home/kim/save1" << "/home/kim/sabak";
+    QTest::newRow("long-extension") << "/home/kim/game.save" << "/home/kim/game.sbak";
+    QTest::newRow("two-letter-name") << "/home/kim/ab" << "/home/kim/bak";
+    QTest::newRow("three-letter-name") << "/home/kim/abc" << "/home/kim/bak";
+    QTest::newRow("dotted-folder") << "/home/kim.saves/x" << "/home/kim.saves/bak";
+}
+
+void tst_Save::backupName()
+{
+    QFETCH(QString, saveFile);
+    QFETCH(QString, backupFile);
+
+    QCOMPARE(savefile::backupPath(saveFile), backupFile);
+}
+
+void tst_Save::firstSaveBacksUpAndLaterSavesDoNot()
+{
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    pressSave();
+    QCOMPARE(readFile(backup()), originalSave());
+
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("22"));
+    m_editor->fileSystem.clearLog();
+    pressSave();
+
+    QCOMPARE(amountIn(readFile(savePath()), Resource::Gold, 1), 22U);
+    QCOMPARE(readFile(backup()), originalSave());
+    QVERIFY(!m_editor->fileSystem.log().contains(QStringLiteral("copy")));
+}
+
+void tst_Save::deletedBackupIsMadeAgainFromTheFileAsItIs()
+{
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    pressSave();
+    QVERIFY(QFile::remove(backup()));
+
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("22"));
+    pressSave();
+
+    QCOMPARE(readFile(backup()), withAmounts(originalSave(), 1, 11, 1002, 1003));
+    QCOMPARE(amountIn(readFile(savePath()), Resource::Gold, 1), 22U);
+}
+
+void tst_Save::oldBackupIsLeftUntouched()
+{
+    writeFile(backup(), "a backup from long ago");
+    QFile old(backup());
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(12, 0));
+    QVERIFY(old.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    old.close();
+    openSave();
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(backup()), QByteArray("a backup from long ago"));
+    QCOMPARE(QFileInfo(backup()).lastModified(), longAgo);
+}
+
+void tst_Save::backupBesideAShortName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("backupName");
+
+    QTest::newRow("no-extension") << "save1" << "sabak";
+    QTest::newRow("two-letters") << "ab" << "bak";
+}
+
+void tst_Save::backupBesideAShortName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, backupName);
+    writeFile(path(name), originalSave());
+    openSave(name);
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(path(backupName)), originalSave());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 3); // slot1.sav, the file, its backup
+}
+
+void tst_Save::folderUnderTheBackupNameFailsEverySave()
+{
+    QVERIFY(QDir().mkdir(backup()));
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+
+    pressSave();
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList({inTheWay, inTheWay}));
+    QCOMPARE(readFile(savePath()), originalSave());
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+    QVERIFY(QFileInfo(backup()).isDir());
+
+    QVERIFY(QDir().rmdir(backup()));
+    pressSave();
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(backup()), originalSave());
+}
+
+void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<bool>("linkedFileExists");
+
+    QTest::newRow("dangling-link") << false;
+    QTest::newRow("link-to-a-file") << true;
+}
+
+void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
+{
+    QFETCH(bool, linkedFileExists);
+    const QString linked = path(QStringLiteral("elsewhere.dat"));
+    if (linkedFileExists)
+        writeFile(linked, "not a backup");
+    QVERIFY(QFile::link(linked, backup()));
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+
+    pressSave();
+
+    QCOMPARE(QFileInfo(backup()).symLinkTarget(), linked);
+    if (linkedFileExists) {
+        // A link to an ordinary file counts as a backup and is left alone.
+        QCOMPARE(readFile(linked), QByteArray("not a backup"));
+        QCOMPARE(m_editor->caption(), saved);
+    } else {
+        QVERIFY(!QFile::exists(linked));
+        QCOMPARE(m_editor->messageBoxes.texts(), QStringList{"Another file of that name is in the way."});
+        QCOMPARE(readFile(savePath()), originalSave());
+    }
+}
+
+void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks_data()
+{
+    QTest::addColumn<int>("failingCall");
+
+    // isOrdinaryFile and copy for the backup; openForWriting, twelve seeks and writes, close;
+    // openForReading, twelve seeks and reads, close.
+    for (int call = 1; call <= 2 + 26 + 26; ++call)
+        QTest::addRow("call-%d", call) << call;
+}
+
+void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
+{
+    QFETCH(int, failingCall);
+    const QString description = QStringLiteral("The disk is full.");
+    openSave();
+    m_editor->pressScrollKey(Qt::Key_Down);
+    typeAmounts(QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559"));
+    m_editor->fileSystem.clearLog();
+    m_editor->fileSystem.failCall(failingCall, description);
+
+    pressSave();
+
+    QCOMPARE(m_editor->fileSystem.log().size(), failingCall);
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{description});
+    const QByteArray after = readFile(savePath());
+    QCOMPARE(after.size(), originalSave().size());
+    for (qint64 offset = 0; offset < after.size(); ++offset) {
+        if (!savefixture::fieldOffsets(2).contains(offset))
+            QCOMPARE(after[offset], originalSave()[offset]);
+    }
+    QVERIFY(!QFile::exists(backup()) || readFile(backup()) == originalSave());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Hidden | QDir::Files).size(), QFile::exists(backup()) ? 2 : 1);
+    QVERIFY(m_editor->caption() != saved);
+
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(originalSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(readFile(backup()), originalSave());
+}
+
+QTEST_MAIN(tst_Save)
+#include "tst_save.moc"
