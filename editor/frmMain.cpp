@@ -7,11 +7,15 @@
 #include "playerscrollbar.h"
 #include "statusline.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSignalBlocker>
+#include <QStringList>
 
 namespace editor {
 
@@ -62,6 +66,31 @@ QString rangeMessage(const savefile::ResourceField &field)
 {
     return u"Your "_s + QLatin1String(field.word) + u" can only be up to: "_s + QString::number(field.limit) + u"!!"_s;
 }
+
+QString aboutMessage()
+{
+    return QStringList{
+        applicationTitle(),
+        u"a fine release coded from Brissane by Quorvel"_s,
+        QString(),
+        u"[ This is my 3rd Editor ]"_s,
+        QString(),
+        u"Email :"_s,
+        u"\tquorvel@example.org"_s,
+        u"\tsge-support@example.net"_s,
+        QString(),
+        u"Website :"_s,
+        u"\thttps://www.example.org/krv2sge"_s,
+        u"\thttps://mirror.example.net/krv2sge"_s,
+        QString(),
+        u"gr33tz to:"_s,
+        u"Zentho, Marl Iveson, Quibbet, Ondra Vey"_s,
+        u"Tessik, Bram Oddeley, Yuuvo, Kestrel Nine."_s,
+    }.join(u"\r\n"_s);
+}
+
+const QString closeConfirmation = u"This file has been modified! You will abort all modifications if you do not save them!\r\n"
+                                  u"Do you still wish to proceed with this exit?"_s;
 
 } // namespace
 
@@ -124,6 +153,9 @@ void frmMain::createControls()
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
     connect(cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
+    connect(cmdAbout, &QPushButton::clicked, this, &frmMain::cmdAbout_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmMain::cmdClose_Click);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &frmMain::sessionEnding);
 }
 
 void frmMain::ReadFile(const QString &filename)
@@ -212,6 +244,44 @@ void frmMain::cmdSave_Click()
     } catch (const savefile::Failure &failure) {
         m_services.messageBoxes.show(failure.description(), MessageBoxStyle::Error);
     }
+}
+
+void frmMain::cmdAbout_Click()
+{
+    m_services.messageBoxes.show(aboutMessage(), MessageBoxStyle::Plain);
+}
+
+void frmMain::cmdClose_Click()
+{
+    m_services.programEnd.endNow();
+}
+
+void frmMain::Form_Unload(qint16 &Cancel)
+{
+    if (!unsavedEdits)
+        return;
+    if (m_services.messageBoxes.show(closeConfirmation, MessageBoxStyle::WarningYesNo) == No)
+        Cancel = 100;
+}
+
+// The close box, Alt+F4 and the window manager all end up here.
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    qint16 Cancel = 0;
+    Form_Unload(Cancel);
+    event->setAccepted(Cancel == 0);
+}
+
+// Logging out closes the window as well, so it asks the same question where it may.
+void frmMain::sessionEnding(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction())
+        return;
+    qint16 Cancel = 0;
+    Form_Unload(Cancel);
+    manager.release();
+    if (Cancel != 0)
+        manager.cancel();
 }
 
 void frmMain::setCaptionSuffix(const QString &suffix)

@@ -17,6 +17,8 @@
  * own typing outlasts an action. The player switch (VScroll1_Change) works the same way.
  * cmdSave_Click backs the file up once, checks the three amounts against their limits and hands
  * the boxes to RWriteFile, which writes the twelve bytes and refills the boxes through ReadFile.
+ * Exit (cmdClose_Click) ends the program at once; every other way of closing the window passes
+ * through Form_Unload, which asks before unsaved edits are dropped.
  */
 
 #include "commondialog.h"
@@ -30,9 +32,11 @@
 #include <array>
 #include <functional>
 
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSessionManager;
 
 namespace editor {
 
@@ -58,6 +62,9 @@ public:
     void ReadFile(const QString &filename);
     void RWriteFile(const QString &filename);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // What the window shows, kept to put it back when an action fails part way.
     struct ShownState
@@ -74,6 +81,11 @@ private:
     void cmdLoad_Click();
     void VScroll1_Change();
     void cmdSave_Click();
+    void cmdAbout_Click();
+    void cmdClose_Click();
+    /// Raised for every way of closing the window but Exit; a nonzero Cancel keeps it open.
+    void Form_Unload(qint16 &Cancel);
+    void sessionEnding(QSessionManager &manager);
 
     void createControls();
     void setCaptionSuffix(const QString &suffix);

@@ -31,7 +31,10 @@ QMessageBox::Icon iconFor(MessageBoxStyle style)
 int QtMessageBoxes::show(const QString &text, MessageBoxStyle style)
 {
     const bool asksYesNo = style == MessageBoxStyle::WarningYesNo;
-    QMessageBox box(iconFor(style), applicationTitle(), text,
+    // The editor's texts break lines with CR LF; the toolkit's label wants a bare line feed.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconFor(style), applicationTitle(), shown,
                     asksYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);

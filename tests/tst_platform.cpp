@@ -171,7 +171,7 @@ void tst_Platform::messageBox()
 
     QCOMPARE(answer, answerToEnter);
     QCOMPARE(caption, QStringLiteral("Korvanth II - SGE"));
-    QCOMPARE(text, QStringLiteral("Two lines\r\nof text"));
+    QCOMPARE(text, QStringLiteral("Two lines\nof text"));
     QCOMPARE(shownIcon, icon);
     QCOMPARE(shownButtons, buttons);
 }
