@@ -117,9 +117,10 @@ frmMain::frmMain(const Services &services, QWidget *parent)
 
 void frmMain::createControls()
 {
-    Status = place(new StatusLine(u"None Open"_s, this), u"Status"_s, twips(0, 0, 4455, 255));
+    Status = place(new StatusLine(this), u"Status"_s, twips(0, 0, 4455, 255));
     Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Status->setAlignment(Qt::AlignCenter);
+    Status->setStatus(u"None Open"_s);
 
     lblName[0] = makeLabel(this, u"lblName(0)"_s, u"Oil:"_s, 120, 360);
     Text3 = makeValueBox(this, u"Text3"_s, 360);
@@ -143,6 +144,13 @@ void frmMain::createControls()
     cmdAbout = makeButton(this, u"cmdAbout"_s, u"&About"_s, 1800, 2280);
     cmdClose = makeButton(this, u"cmdClose"_s, u"&Exit"_s, 3120, 2280);
     lblInfo[2] = makeLabel(this, u"lblInfo(2)"_s, u"Version 1.1"_s, 120, 2520);
+
+    // What a screen reader calls each control; the buttons and labels speak their own text.
+    Text1->setAccessibleName(u"Gold"_s);
+    Text2->setAccessibleName(u"Wood"_s);
+    Text3->setAccessibleName(u"Oil"_s);
+    plyr->setAccessibleName(u"Player number"_s);
+    VScroll1->setAccessibleName(u"Previous or next player"_s);
 
     const std::array<QWidget *, 9> tabOrder{Text3, Text1, Text2, plyr, VScroll1, cmdSave, cmdClose, cmdAbout, cmdLoad};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
@@ -179,7 +187,7 @@ void frmMain::Form_Load()
 // refilled then sets the caption and clears the unsaved edits itself.
 void frmMain::Text_Change()
 {
-    Status->setText(stat2);
+    Status->setStatus(stat2);
     setCaptionSuffix(u" - File modified"_s);
     unsavedEdits = true;
 }
@@ -200,7 +208,7 @@ void frmMain::cmdLoad_Click()
         for (QWidget *control : std::initializer_list<QWidget *>{Text1, Text2, Text3, VScroll1})
             control->setEnabled(true);
         stat2 = u"File: "_s + path + u" is open"_s;
-        Status->setText(stat2);
+        Status->setStatus(stat2);
         setCaptionSuffix(u" - File not been modified"_s);
         file = path;
         cmdSave->setEnabled(true);
@@ -217,7 +225,7 @@ void frmMain::VScroll1_Change()
     runRestoringOnFailure([&] {
         plyr->setText(QString::number(VScroll1->value()));
         ReadFile(file);
-        Status->setText(stat2);
+        Status->setStatus(stat2);
         setCaptionSuffix(u" - File not modified"_s);
         unsavedEdits = false;
     });
@@ -238,7 +246,7 @@ void frmMain::cmdSave_Click()
             }
         }
         RWriteFile(file);
-        Status->setText(stat2);
+        Status->setStatus(stat2);
         setCaptionSuffix(u" - File modified, but saved."_s);
         unsavedEdits = false;
     } catch (const savefile::Failure &failure) {
@@ -320,7 +328,7 @@ void frmMain::restore(const ShownState &state)
     plyr->setText(state.player);
     VScroll1->setValue(state.player.toInt()); // the player switch has moved it already
     setWindowTitle(state.caption);
-    Status->setText(state.status);
+    Status->setStatus(state.status);
     unsavedEdits = state.unsavedEdits;
 }
 

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 #include "localfilesystem.h"
 #include "qtplatform.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,6 +10,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("krv2sge"));
+    QApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
+    // Lets the desktop match the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
 
     savefile::LocalFileSystem fileSystem;

@@ -5,6 +5,19 @@
 
 namespace editor {
 
+StatusLine::StatusLine(QWidget *parent)
+    : QLabel(parent)
+{
+    setAccessibleName(QStringLiteral("Status line"));
+}
+
+void StatusLine::setStatus(const QString &text)
+{
+    setText(text);
+    setToolTip(text);
+    setAccessibleDescription(text);
+}
+
 void StatusLine::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event); // the border

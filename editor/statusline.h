@@ -11,7 +11,10 @@ class StatusLine final : public QLabel
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit StatusLine(QWidget *parent = nullptr);
+
+    /// Shows the text, and offers it whole as the tooltip and to screen readers.
+    void setStatus(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

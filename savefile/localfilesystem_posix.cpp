@@ -1,6 +1,7 @@
 #include "localfilesystem.h"
 
 #include "failure.h"
+#include "filesystemerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ OpenedFile openOrdinaryFile(const QString &path, int flags)
     if (S_ISDIR(status.st_mode))
         failWith(EISDIR);
     if (!S_ISREG(status.st_mode))
-        throw Failure(QStringLiteral("This is not an ordinary file."));
+        throw Failure(describe(FileSystemError::NotOrdinaryFile));
     return {std::move(fd), status.st_mode};
 }
 
@@ -261,38 +262,38 @@ QString describeSystemError(int error)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("The file or folder was not found.");
+        return describe(FileSystemError::NotFound);
     case EACCES:
     case EPERM:
-        return QStringLiteral("Access to the file was denied.");
+        return describe(FileSystemError::AccessDenied);
     case EROFS:
-        return QStringLiteral("Access to the file was denied: the disk is write-protected.");
+        return describe(FileSystemError::WriteProtected);
     case EISDIR:
-        return QStringLiteral("A folder is in the way.");
+        return describe(FileSystemError::FolderInTheWay);
     case EEXIST:
-        return QStringLiteral("Another file of that name is in the way.");
+        return describe(FileSystemError::NameTaken);
     case EIO:
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-        return QStringLiteral("The drive is not ready.");
+        return describe(FileSystemError::DriveNotReady);
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("The disk is full.");
+        return describe(FileSystemError::DiskFull);
     case EFBIG:
-        return QStringLiteral("The file would grow too large for the disk.");
+        return describe(FileSystemError::FileTooLarge);
     case EBUSY:
     case ETXTBSY:
-        return QStringLiteral("The file is in use by another program.");
+        return describe(FileSystemError::InUse);
     case ENAMETOOLONG:
-        return QStringLiteral("The file name is too long.");
+        return describe(FileSystemError::NameTooLong);
     case ELOOP:
-        return QStringLiteral("The path has too many symbolic links.");
+        return describe(FileSystemError::TooManyLinks);
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("Too many files are open.");
+        return describe(FileSystemError::TooManyOpenFiles);
     default:
         return QStringLiteral("The file could not be used (%1).").arg(QString::fromLocal8Bit(std::strerror(error)));
     }

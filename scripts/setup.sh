@@ -7,6 +7,8 @@ project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$project_root/build"
 
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+# For the tests of installing, packaging and the real window.
+desktop_test_packages=(desktop-file-utils appstream dpkg-dev file xvfb x11-utils xdotool imagemagick)
 
 missing_packages() {
     local package

@@ -1,7 +1,10 @@
 #include "editorfixture.h"
 #include "savefixture.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,9 @@ private slots:
     void typingMarksTheFileAsModified();
     void typingAndDeletingStaysModified();
     void accessKeyPressesLoad();
+    void screenReadersNameEveryControl_data();
+    void screenReadersNameEveryControl();
+    void statusLineOffersItsWholeText();
 
 private:
     std::unique_ptr<EditorFixture> m_editor;
@@ -187,6 +193,49 @@ void tst_Window::accessKeyPressesLoad()
 {
     QTest::keyClick(m_editor->window.get(), Qt::Key_L, Qt::AltModifier);
     QTRY_COMPARE(m_editor->fileChooser.requests.size(), 1);
+}
+
+void tst_Window::screenReadersNameEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("Text1") << "Text1" << "Gold" << int(QAccessible::EditableText);
+    QTest::newRow("Text2") << "Text2" << "Wood" << int(QAccessible::EditableText);
+    QTest::newRow("Text3") << "Text3" << "Oil" << int(QAccessible::EditableText);
+    QTest::newRow("plyr") << "plyr" << "Player number" << int(QAccessible::EditableText);
+    QTest::newRow("VScroll1") << "VScroll1" << "Previous or next player" << int(QAccessible::ScrollBar);
+    QTest::newRow("Status") << "Status" << "Status line" << int(QAccessible::StaticText);
+    QTest::newRow("cmdLoad") << "cmdLoad" << "Load" << int(QAccessible::Button);
+    QTest::newRow("cmdSave") << "cmdSave" << "Save" << int(QAccessible::Button);
+    QTest::newRow("cmdAbout") << "cmdAbout" << "About" << int(QAccessible::Button);
+    QTest::newRow("cmdClose") << "cmdClose" << "Exit" << int(QAccessible::Button);
+}
+
+void tst_Window::screenReadersNameEveryControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_editor->control<QWidget>(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(int(accessible->role()), role);
+}
+
+void tst_Window::statusLineOffersItsWholeText()
+{
+    const QString path = m_dir.filePath(QStringLiteral("a-rather-long-folder-name/and-a-longer-one/slot1.sav"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    savefixture::writeFile(path, savefixture::canaryBytes(596));
+    m_editor->open(path);
+
+    QWidget *status = m_editor->control<QWidget>(QStringLiteral("Status"));
+    const QString expected = QStringLiteral("File: ") + path + QStringLiteral(" is open");
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description), expected);
+    QCOMPARE(status->toolTip(), expected);
 }
 
 QTEST_MAIN(tst_Window)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace savefile {
+
+/// The kinds of file-system failure a player is told apart, whatever the operating system.
+enum class FileSystemError {
+    NotFound,
+    AccessDenied,
+    WriteProtected,
+    FolderInTheWay,
+    NameTaken,
+    NotOrdinaryFile,
+    DriveNotReady,
+    DiskFull,
+    FileTooLarge,
+    InUse,
+    NameTooLong,
+    TooManyLinks,
+    TooManyOpenFiles,
+};
+
+[[nodiscard]] QString describe(FileSystemError error);
+
+} // namespace savefile

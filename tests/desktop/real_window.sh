@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the built editor in a real X server, waits for its window, checks its size, and saves a
+# screenshot. Used by the tests and by scripts/screenshot.
+set -euo pipefail
+program=$1
+screenshot=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d)
+editor_pid=
+xvfb_pid=
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and tells us its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+QT_QPA_PLATFORM=xcb "$program" >"$work/editor.log" 2>&1 &
+editor_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvanth II - SGE v1\.1$' | head -n 1) \
+    || fail "no window captioned \"Korvanth II - SGE v1.1\" appeared: $(cat "$work/editor.log")"
+size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
+[ "$size" = 297x185 ] || fail "the window's client area is $size, not 297x185"
+
+sleep 0.5 # let it finish painting
+mkdir -p "$(dirname "$screenshot")"
+import -window "$window" "$screenshot"
+[ -s "$screenshot" ] || fail "no screenshot"
+
+kill "$editor_pid"
+wait "$editor_pid" 2>/dev/null || true
+editor_pid=
+echo "real window: 1 passed, 0 failed (screenshot in $screenshot)"
