@@ -20,8 +20,9 @@ void StatusLine::setStatus(const QString &text)
 
 void StatusLine::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event); // the border
+    Q_UNUSED(event);
     QPainter painter(this);
+    drawFrame(&painter);
     const QRect area = contentsRect().adjusted(2, 0, -2, 0);
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
     style()->drawItemText(&painter, area, Qt::AlignCenter, palette(), isEnabled(), shown, foregroundRole());

@@ -31,7 +31,7 @@ inline constexpr int fieldSize = 4;
 
 [[nodiscard]] constexpr qint64 fieldStart(const ResourceField &field, int player)
 {
-    return field.fieldBase + fieldSize * (player - 1);
+    return field.fieldBase + qint64(fieldSize) * (player - 1);
 }
 
 } // namespace savefile

@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages the editor needs and
-# builds it into build/. Sourced, not run.
+# Shared by the scripts in this folder: installs the Debian packages the editor needs and builds
+# it. Sourced, not run.
 
 set -euo pipefail
 
@@ -7,8 +7,9 @@ project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$project_root/build"
 
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
-# For the tests of installing, packaging and the real window.
-desktop_test_packages=(desktop-file-utils appstream dpkg-dev file xvfb x11-utils xdotool imagemagick)
+# For the tests: installing, packaging, the real window, clang-tidy, and the fuzzers' clang.
+test_packages=(desktop-file-utils appstream dpkg-dev file xvfb x11-utils xdotool imagemagick
+               clang clang-tidy libclang-rt-14-dev)
 
 missing_packages() {
     local package
@@ -27,15 +28,19 @@ install_packages() {
         apt=(sudo apt-get)
     fi
     echo "Installing: $missing"
-    # shellcheck disable=SC2086
     "${apt[@]}" update -qq
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends $missing
 }
 
+# build_in DIR [CMAKE OPTIONS...]: configures (cheap when nothing changed) and builds what changed.
+build_in() {
+    local dir=$1
+    shift
+    cmake -S "$project_root" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}
+
 build_editor() {
-    if [ ! -f "$build_dir/build.ninja" ]; then
-        cmake -S "$project_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    fi
-    cmake --build "$build_dir"
+    build_in "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
