@@ -1,6 +1,7 @@
 #include "qtplatform.h"
 
 #include "applicationinfo.h"
+#include "taskbar.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -79,6 +80,7 @@ void QtProgramEnd::endNow()
 
 void showCentred(QWidget &window)
 {
+    keepOutOfTaskbar(window);
     if (const QScreen *screen = window.screen()) {
         QRect frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

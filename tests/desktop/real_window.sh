@@ -30,6 +30,8 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvanth II - S
     || fail "no window captioned \"Korvanth II - SGE v1.1\" appeared: $(cat "$work/editor.log")"
 size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 297x185 ] || fail "the window's client area is $size, not 297x185"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the window asks to be in the taskbar"
+xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "the window is no tool window"
 
 sleep 0.5 # let it finish painting
 mkdir -p "$(dirname "$screenshot")"

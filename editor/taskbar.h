@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace editor {
+
+/// Asks the desktop to leave the window out of its taskbar. Call before the window is shown.
+void keepOutOfTaskbar(QWidget &window);
+
+} // namespace editor
