@@ -70,12 +70,7 @@ void tst_Leaving::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_save = m_dir->filePath(QStringLiteral("slot1.sav"));
-    QByteArray bytes = savefixture::canaryBytes(596);
-    for (const savefile::ResourceField &field : savefile::resourceFields) {
-        for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player)
-            savefixture::setAmount(bytes, field.resource, player, 100 * player);
-    }
-    savefixture::writeFile(m_save, bytes);
+    savefixture::writeFile(m_save, savefixture::numberedSave());
     m_editor = std::make_unique<EditorFixture>();
 }
 

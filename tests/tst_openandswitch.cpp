@@ -6,31 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using savefile::Resource;
-using savefixture::setAmount;
 
 namespace {
 
 const QString lost = QStringLiteral("Your changes have been lost!");
 const QString driveNotReady = QStringLiteral("The drive is not ready.");
-
-// Each player p holds gold 1000 * p + 1, wood 1000 * p + 2 and oil 1000 * p + 3, plus `offset`.
-QByteArray saveWithAmounts(quint32 offset = 0)
-{
-    QByteArray bytes = savefixture::canaryBytes(596);
-    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
-        setAmount(bytes, Resource::Gold, player, offset + 1000 * player + 1);
-        setAmount(bytes, Resource::Wood, player, offset + 1000 * player + 2);
-        setAmount(bytes, Resource::Oil, player, offset + 1000 * player + 3);
-    }
-    return bytes;
-}
-
-QStringList amountsOf(int player, quint32 offset = 0)
-{
-    return {QString::number(offset + 1000 * player + 1), QString::number(offset + 1000 * player + 2),
-            QString::number(offset + 1000 * player + 3)};
-}
 
 } // namespace
 
@@ -76,8 +56,8 @@ void tst_OpenAndSwitch::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    savefixture::writeFile(savePath(), saveWithAmounts());
-    savefixture::writeFile(savePath(QStringLiteral("other.sav")), saveWithAmounts(50000));
+    savefixture::writeFile(savePath(), savefixture::numberedSave());
+    savefixture::writeFile(savePath(QStringLiteral("other.sav")), savefixture::numberedSave(50000));
     m_editor = std::make_unique<EditorFixture>();
 }
 
@@ -90,7 +70,7 @@ void tst_OpenAndSwitch::openShowsPlayerOne()
 {
     m_editor->open(savePath());
 
-    QCOMPARE(m_editor->values(), amountsOf(1));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(1));
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("1"));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
     QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
@@ -99,7 +79,7 @@ void tst_OpenAndSwitch::openShowsPlayerOne()
     QVERIFY(m_editor->scrollBar()->isEnabled());
     QVERIFY(m_editor->button(QStringLiteral("cmdSave"))->isEnabled());
     QVERIFY(m_editor->messageBoxes.shown.isEmpty());
-    QCOMPARE(savefixture::readFile(savePath()), saveWithAmounts());
+    QCOMPARE(savefixture::readFile(savePath()), savefixture::numberedSave());
 }
 
 void tst_OpenAndSwitch::openAsksTheDialogWithItsSettings()
@@ -146,7 +126,7 @@ void tst_OpenAndSwitch::cancelOrMissingFileChangesNothing()
         // The typing is still unsaved, and the open file is still the first one.
         m_editor->pressScrollKey(Qt::Key_Down);
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList{lost});
-        QCOMPARE(m_editor->values(), amountsOf(2));
+        QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
     }
 }
 
@@ -157,7 +137,7 @@ void tst_OpenAndSwitch::reopeningDropsTypingWithoutWarning()
 
     m_editor->open(savePath());
 
-    QCOMPARE(m_editor->values(), amountsOf(1));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(1));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
     m_editor->pressScrollKey(Qt::Key_Down);
     QVERIFY(m_editor->messageBoxes.shown.isEmpty());
@@ -172,7 +152,7 @@ void tst_OpenAndSwitch::secondOpenKeepsThePlayer()
 
     m_editor->open(savePath(QStringLiteral("other.sav")));
 
-    QCOMPARE(m_editor->values(), amountsOf(5, 50000));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(5, 50000));
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("5"));
     QCOMPARE(m_editor->scrollBar()->value(), 5);
     QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath(QStringLiteral("other.sav")) + QStringLiteral(" is open"));
@@ -184,12 +164,12 @@ void tst_OpenAndSwitch::switchWithoutEditsShowsNoMessage()
 
     m_editor->pressScrollKey(Qt::Key_Down);
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("2"));
-    QCOMPARE(m_editor->values(), amountsOf(2));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not modified"));
     QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
 
     m_editor->pressScrollKey(Qt::Key_Down);
-    QCOMPARE(m_editor->values(), amountsOf(3));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));
     QVERIFY(m_editor->messageBoxes.shown.isEmpty());
 }
 
@@ -207,13 +187,13 @@ void tst_OpenAndSwitch::switchAfterTypingWarnsOnceAndDropsTheTyping()
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{lost});
     QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Warning);
     QCOMPARE(seenWhileWarning, QStringList({"1", "1001", "123", "1003"}));
-    QCOMPARE(m_editor->values(), amountsOf(2));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not modified"));
 
     m_editor->pressScrollKey(Qt::Key_Up);
-    QCOMPARE(m_editor->values(), amountsOf(1));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(1));
     QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
-    QCOMPARE(savefixture::readFile(savePath()), saveWithAmounts());
+    QCOMPARE(savefixture::readFile(savePath()), savefixture::numberedSave());
 }
 
 void tst_OpenAndSwitch::endsOfTheScrollBarDoNothing()
@@ -230,7 +210,7 @@ void tst_OpenAndSwitch::endsOfTheScrollBarDoNothing()
     m_editor->fileSystem.clearLog();
     m_editor->pressScrollKey(Qt::Key_Down);
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("8"));
-    QCOMPARE(m_editor->values(), amountsOf(8));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(8));
     QCOMPARE(m_editor->fileSystem.log(), QStringList());
 }
 
@@ -279,7 +259,7 @@ void tst_OpenAndSwitch::oneClickOnAnArrowMovesOnePlayer()
 
     clickArrow(QStyle::SC_ScrollBarAddLine);
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("3"));
-    QCOMPARE(m_editor->values(), amountsOf(3));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));
 
     if (typed)
         m_editor->retype(QStringLiteral("Text1"), QStringLiteral("5"));
@@ -317,7 +297,7 @@ void tst_OpenAndSwitch::failingOpenLeavesTheWindowAsItWas()
     // The typing is still unsaved, and the file that stays open is the first one.
     m_editor->pressScrollKey(Qt::Key_Down);
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList({driveNotReady, lost}));
-    QCOMPARE(m_editor->values(), amountsOf(3));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));
 }
 
 void tst_OpenAndSwitch::failingFirstOpenLeavesNoFileOpen()
@@ -366,7 +346,7 @@ void tst_OpenAndSwitch::failingSwitchLeavesTheWindowAsItWas()
     m_editor->messageBoxes.shown.clear();
     m_editor->pressScrollKey(Qt::Key_Down);
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("3"));
-    QCOMPARE(m_editor->values(), amountsOf(3));
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));
     QCOMPARE(m_editor->messageBoxes.texts(), typed ? QStringList{lost} : QStringList());
 }
 

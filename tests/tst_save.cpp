@@ -9,6 +9,7 @@
 
 using savefile::Resource;
 using savefixture::amountIn;
+using savefixture::numberedSave;
 using savefixture::readFile;
 using savefixture::setAmount;
 using savefixture::writeFile;
@@ -22,18 +23,6 @@ const QString notANumber = QStringLiteral("The amount must be a number, such as 
 const QString tooLarge = QStringLiteral("The number is too large.");
 const QString saved = QStringLiteral("Korvanth II - SGE - File modified, but saved.");
 const QString inTheWay = QStringLiteral("A folder is in the way.");
-
-// Player p holds gold 1000 * p + 1, wood 1000 * p + 2 and oil 1000 * p + 3.
-QByteArray originalSave()
-{
-    QByteArray bytes = savefixture::canaryBytes(596);
-    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
-        setAmount(bytes, Resource::Gold, player, 1000 * player + 1);
-        setAmount(bytes, Resource::Wood, player, 1000 * player + 2);
-        setAmount(bytes, Resource::Oil, player, 1000 * player + 3);
-    }
-    return bytes;
-}
 
 QByteArray withAmounts(QByteArray bytes, int player, quint32 gold, quint32 wood, quint32 oil)
 {
@@ -93,7 +82,7 @@ void tst_Save::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(savePath(), originalSave());
+    writeFile(savePath(), numberedSave());
     m_editor = std::make_unique<EditorFixture>();
 }
 
@@ -164,15 +153,15 @@ void tst_Save::rangeChecks()
         QCOMPARE(m_editor->values(), stored);
         QCOMPARE(m_editor->caption(), saved);
         QCOMPARE(readFile(savePath()),
-                 withAmounts(originalSave(), 1, stored[0].toUInt(), stored[1].toUInt(), stored[2].toUInt()));
+                 withAmounts(numberedSave(), 1, stored[0].toUInt(), stored[1].toUInt(), stored[2].toUInt()));
     } else {
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList{message});
         QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
         QCOMPARE(m_editor->view(), typedView);
-        QCOMPARE(readFile(savePath()), originalSave());
+        QCOMPARE(readFile(savePath()), numberedSave());
     }
     // The backup comes before the checks, so it is there either way, and holds the file as it was.
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(backup()), numberedSave());
 }
 
 void tst_Save::correctingGoldShowsTheNextRangeMessage()
@@ -190,7 +179,7 @@ void tst_Save::correctingGoldShowsTheNextRangeMessage()
     m_editor->retype(QStringLiteral("Text3"), QStringLiteral("587202559"));
     pressSave();
     QCOMPARE(m_editor->messageBoxes.shown.size(), 2);
-    QCOMPARE(readFile(savePath()), withAmounts(originalSave(), 1, 301989887, 5, 587202559));
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 301989887, 5, 587202559));
 }
 
 void tst_Save::emptyBoxIsNoNumberAndStopsTheChecks()
@@ -202,8 +191,8 @@ void tst_Save::emptyBoxIsNoNumberAndStopsTheChecks()
     pressSave();
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{notANumber});
-    QCOMPARE(readFile(savePath()), originalSave());
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(savePath()), numberedSave());
+    QCOMPARE(readFile(backup()), numberedSave());
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
 }
 
@@ -241,7 +230,7 @@ void tst_Save::saveWithoutEditsStillWrites()
     openSave();
     m_editor->pressScrollKey(Qt::Key_Down);
     // Amounts of player 2 that the editor itself would never store.
-    QByteArray bytes = withAmounts(originalSave(), 2, 7, 8, 9);
+    QByteArray bytes = withAmounts(numberedSave(), 2, 7, 8, 9);
     writeFile(savePath(), bytes);
     m_editor->fileSystem.clearLog();
 
@@ -250,7 +239,7 @@ void tst_Save::saveWithoutEditsStillWrites()
     QCOMPARE(m_editor->caption(), saved);
     QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
     QCOMPARE(m_editor->values(), QStringList({"2001", "2002", "2003"}));
-    QCOMPARE(readFile(savePath()), originalSave());
+    QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(m_editor->fileSystem.log().count(QStringLiteral("openForWriting")), 1);
     // The refill is no edit: switching now loses nothing.
     m_editor->pressScrollKey(Qt::Key_Down);
@@ -308,14 +297,14 @@ void tst_Save::firstSaveBacksUpAndLaterSavesDoNot()
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
     pressSave();
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(backup()), numberedSave());
 
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("22"));
     m_editor->fileSystem.clearLog();
     pressSave();
 
     QCOMPARE(amountIn(readFile(savePath()), Resource::Gold, 1), 22U);
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(backup()), numberedSave());
     QVERIFY(!m_editor->fileSystem.log().contains(QStringLiteral("copy")));
 }
 
@@ -329,7 +318,7 @@ void tst_Save::deletedBackupIsMadeAgainFromTheFileAsItIs()
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("22"));
     pressSave();
 
-    QCOMPARE(readFile(backup()), withAmounts(originalSave(), 1, 11, 1002, 1003));
+    QCOMPARE(readFile(backup()), withAmounts(numberedSave(), 1, 11, 1002, 1003));
     QCOMPARE(amountIn(readFile(savePath()), Resource::Gold, 1), 22U);
 }
 
@@ -363,13 +352,13 @@ void tst_Save::backupBesideAShortName()
 {
     QFETCH(QString, name);
     QFETCH(QString, backupName);
-    writeFile(path(name), originalSave());
+    writeFile(path(name), numberedSave());
     openSave(name);
 
     pressSave();
 
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(path(backupName)), originalSave());
+    QCOMPARE(readFile(path(backupName)), numberedSave());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 3); // slot1.sav, the file, its backup
 }
 
@@ -383,14 +372,14 @@ void tst_Save::folderUnderTheBackupNameFailsEverySave()
     pressSave();
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList({inTheWay, inTheWay}));
-    QCOMPARE(readFile(savePath()), originalSave());
+    QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
     QVERIFY(QFileInfo(backup()).isDir());
 
     QVERIFY(QDir().rmdir(backup()));
     pressSave();
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(backup()), numberedSave());
 }
 
 void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough_data()
@@ -421,7 +410,7 @@ void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
     } else {
         QVERIFY(!QFile::exists(linked));
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList{"Another file of that name is in the way."});
-        QCOMPARE(readFile(savePath()), originalSave());
+        QCOMPARE(readFile(savePath()), numberedSave());
     }
 }
 
@@ -450,12 +439,12 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
     QCOMPARE(m_editor->fileSystem.log().size(), failingCall);
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{description});
     const QByteArray after = readFile(savePath());
-    QCOMPARE(after.size(), originalSave().size());
+    QCOMPARE(after.size(), numberedSave().size());
     for (qint64 offset = 0; offset < after.size(); ++offset) {
         if (!savefixture::fieldOffsets(2).contains(offset))
-            QCOMPARE(after[offset], originalSave()[offset]);
+            QCOMPARE(after[offset], numberedSave()[offset]);
     }
-    QVERIFY(!QFile::exists(backup()) || readFile(backup()) == originalSave());
+    QVERIFY(!QFile::exists(backup()) || readFile(backup()) == numberedSave());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Hidden | QDir::Files).size(), QFile::exists(backup()) ? 2 : 1);
     QVERIFY(m_editor->caption() != saved);
 
@@ -463,8 +452,8 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
 
     QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(savePath()), withAmounts(originalSave(), 2, 301989887, 0, 587202559));
-    QCOMPARE(readFile(backup()), originalSave());
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(readFile(backup()), numberedSave());
 }
 
 QTEST_MAIN(tst_Save)

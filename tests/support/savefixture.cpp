@@ -26,6 +26,23 @@ QByteArray canaryBytes(qsizetype size)
     return bytes;
 }
 
+QByteArray numberedSave(quint32 offset)
+{
+    QByteArray bytes = canaryBytes(596);
+    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
+        const QStringList amounts = numberedAmounts(player, offset);
+        for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+            setAmount(bytes, savefile::resourceFields[i].resource, player, amounts[qsizetype(i)].toUInt());
+    }
+    return bytes;
+}
+
+QStringList numberedAmounts(int player, quint32 offset)
+{
+    return {QString::number(offset + 1000 * player + 1), QString::number(offset + 1000 * player + 2),
+            QString::number(offset + 1000 * player + 3)};
+}
+
 void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint32 amount)
 {
     const qint64 start = savefile::fieldStart(fieldOf(resource), player);

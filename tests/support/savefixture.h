@@ -4,12 +4,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /// Save files for tests, filled with a known pattern so that a stray write shows.
 namespace savefixture {
 
 /// `size` bytes, no two neighbours alike; the pattern never repeats a field's four bytes.
 [[nodiscard]] QByteArray canaryBytes(qsizetype size);
+
+/// A 596-byte save in which player p holds gold 1000 * p + 1, wood 1000 * p + 2 and oil
+/// 1000 * p + 3, each plus `offset`; every other byte is canary.
+[[nodiscard]] QByteArray numberedSave(quint32 offset = 0);
+/// The three boxes' texts for a player of numberedSave(offset).
+[[nodiscard]] QStringList numberedAmounts(int player, quint32 offset = 0);
 
 /// Puts `amount` little-endian into the player's field, growing `bytes` if needed.
 void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint32 amount);
