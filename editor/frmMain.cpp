@@ -41,13 +41,12 @@ Control *place(Control *control, const QString &name, const QRect &geometry)
 }
 
 // Labels take the size of their text; only their corner is laid out.
-QLabel *makeLabel(QWidget *window, const QString &name, const QString &text, int left, int top)
+void makeLabel(QWidget *window, const QString &name, const QString &text, int left, int top)
 {
     auto *label = new QLabel(text, window);
     label->setObjectName(name);
-    label->move(left / twipsPerPixel, top / twipsPerPixel);
+    label->move(twips(left, top, 0, 0).topLeft());
     label->adjustSize();
-    return label;
 }
 
 QLineEdit *makeValueBox(QWidget *window, const QString &name, int top)
@@ -122,28 +121,28 @@ void frmMain::createControls()
     Status->setAlignment(Qt::AlignCenter);
     Status->setStatus(u"None Open"_s);
 
-    lblName[0] = makeLabel(this, u"lblName(0)"_s, u"Oil:"_s, 120, 360);
+    makeLabel(this, u"lblName(0)"_s, u"Oil:"_s, 120, 360);
     Text3 = makeValueBox(this, u"Text3"_s, 360);
-    lblName[1] = makeLabel(this, u"lblName(1)"_s, u"Gold:"_s, 120, 720);
+    makeLabel(this, u"lblName(1)"_s, u"Gold:"_s, 120, 720);
     Text1 = makeValueBox(this, u"Text1"_s, 720);
     Text1->setEnabled(true); // the Load event disables it with the others
     Text1->setToolTip(u"How much gold you have: (0 - 300000000)"_s);
-    lblName[2] = makeLabel(this, u"lblName(2)"_s, u"Wood:"_s, 120, 1095);
+    makeLabel(this, u"lblName(2)"_s, u"Wood:"_s, 120, 1095);
     Text2 = makeValueBox(this, u"Text2"_s, 1080);
-    lblName[3] = makeLabel(this, u"lblName(3)"_s, u"Player:"_s, 120, 1440);
+    makeLabel(this, u"lblName(3)"_s, u"Player:"_s, 120, 1440);
     plyr = place(new QLineEdit(u"1"_s, this), u"plyr"_s, twips(720, 1440, 375, 285));
     plyr->setReadOnly(true);
     VScroll1 = place(new PlayerScrollBar(this), u"VScroll1"_s, twips(1080, 1440, 255, 285));
     VScroll1->setRange(savefile::firstPlayer, savefile::lastPlayer);
     VScroll1->setEnabled(false);
-    lblInfo[0] = makeLabel(this, u"lblInfo(0)"_s, u"Korvanth II"_s, 120, 1800);
+    makeLabel(this, u"lblInfo(0)"_s, u"Korvanth II"_s, 120, 1800);
     cmdLoad = makeButton(this, u"cmdLoad"_s, u"&Load"_s, 1800, 1800);
     cmdSave = makeButton(this, u"cmdSave"_s, u"&Save"_s, 3120, 1800);
     cmdSave->setEnabled(false);
-    lblInfo[1] = makeLabel(this, u"lblInfo(1)"_s, u"Save Game Editor"_s, 120, 2160);
+    makeLabel(this, u"lblInfo(1)"_s, u"Save Game Editor"_s, 120, 2160);
     cmdAbout = makeButton(this, u"cmdAbout"_s, u"&About"_s, 1800, 2280);
     cmdClose = makeButton(this, u"cmdClose"_s, u"&Exit"_s, 3120, 2280);
-    lblInfo[2] = makeLabel(this, u"lblInfo(2)"_s, u"Version 1.1"_s, 120, 2520);
+    makeLabel(this, u"lblInfo(2)"_s, u"Version 1.1"_s, 120, 2520);
 
     // What a screen reader calls each control; the buttons and labels speak their own text.
     Text1->setAccessibleName(u"Gold"_s);

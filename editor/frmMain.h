@@ -33,7 +33,6 @@
 #include <functional>
 
 class QCloseEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSessionManager;
@@ -106,8 +105,6 @@ private:
     CommonDialog CmD1;
 
     StatusLine *Status = nullptr;
-    std::array<QLabel *, 4> lblName{};
-    std::array<QLabel *, 3> lblInfo{};
     QLineEdit *Text1 = nullptr; // gold
     QLineEdit *Text2 = nullptr; // wood
     QLineEdit *Text3 = nullptr; // oil
