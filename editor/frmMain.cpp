@@ -217,10 +217,8 @@ void frmMain::cmdLoad_Click()
 
 void frmMain::VScroll1_Change()
 {
-    if (unsavedEdits) {
-        VScroll1->endPress();
-        m_services.messageBoxes.show(u"Your changes have been lost!"_s, MessageBoxStyle::Warning);
-    }
+    if (unsavedEdits)
+        showMessage(u"Your changes have been lost!"_s, MessageBoxStyle::Warning);
     runRestoringOnFailure([&] {
         plyr->setText(QString::number(VScroll1->value()));
         ReadFile(file);
@@ -240,7 +238,7 @@ void frmMain::cmdSave_Click()
         savefile::backUpOnce(m_services.fileSystem, file);
         for (const savefile::ResourceField &field : savefile::resourceFields) {
             if (!savefile::Decimal::parse(valueText(field.resource)).isWithin(0, field.limit)) {
-                m_services.messageBoxes.show(rangeMessage(field), MessageBoxStyle::Error);
+                showMessage(rangeMessage(field), MessageBoxStyle::Error);
                 return;
             }
         }
@@ -249,13 +247,13 @@ void frmMain::cmdSave_Click()
         setCaptionSuffix(u" - File modified, but saved."_s);
         unsavedEdits = false;
     } catch (const savefile::Failure &failure) {
-        m_services.messageBoxes.show(failure.description(), MessageBoxStyle::Error);
+        showMessage(failure.description(), MessageBoxStyle::Error);
     }
 }
 
 void frmMain::cmdAbout_Click()
 {
-    m_services.messageBoxes.show(aboutMessage(), MessageBoxStyle::Plain);
+    showMessage(aboutMessage(), MessageBoxStyle::Plain);
 }
 
 void frmMain::cmdClose_Click()
@@ -267,7 +265,7 @@ void frmMain::Form_Unload(qint16 &Cancel)
 {
     if (!unsavedEdits)
         return;
-    if (m_services.messageBoxes.show(closeConfirmation, MessageBoxStyle::WarningYesNo) == No)
+    if (showMessage(closeConfirmation, MessageBoxStyle::WarningYesNo) == No)
         Cancel = 100;
 }
 
@@ -289,6 +287,14 @@ void frmMain::sessionEnding(QSessionManager &manager)
     manager.release();
     if (Cancel != 0)
         manager.cancel();
+}
+
+int frmMain::showMessage(const QString &text, MessageBoxStyle style)
+{
+    // A modal box takes the mouse release, so an arrow of the scroll bar held down while it
+    // opens would go on stepping behind it.
+    VScroll1->endPress();
+    return m_services.messageBoxes.show(text, style);
 }
 
 void frmMain::setCaptionSuffix(const QString &suffix)
@@ -338,7 +344,7 @@ void frmMain::runRestoringOnFailure(const std::function<void()> &action)
         action();
     } catch (const savefile::Failure &failure) {
         restore(before);
-        m_services.messageBoxes.show(failure.description(), MessageBoxStyle::Error);
+        showMessage(failure.description(), MessageBoxStyle::Error);
     }
 }
 

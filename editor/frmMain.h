@@ -87,6 +87,8 @@ private:
     void sessionEnding(QSessionManager &manager);
 
     void createControls();
+    /// The one way the window shows a message box.
+    int showMessage(const QString &text, MessageBoxStyle style);
     void setCaptionSuffix(const QString &suffix);
     [[nodiscard]] QLineEdit *valueBox(savefile::Resource resource) const;
     [[nodiscard]] ShownState shownState() const;

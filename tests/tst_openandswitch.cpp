@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 #include "savefixture.h"
 
+#include <QFile>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@ namespace {
 
 const QString lost = QStringLiteral("Your changes have been lost!");
 const QString driveNotReady = QStringLiteral("The drive is not ready.");
+// Longer than the delay before an arrow held down starts repeating.
+constexpr int pastTheRepeatDelay = 800;
 
 } // namespace
 
@@ -40,6 +43,8 @@ private slots:
     void failingFirstOpenLeavesNoFileOpen();
     void failingSwitchLeavesTheWindowAsItWas_data();
     void failingSwitchLeavesTheWindowAsItWas();
+    void failingClickOnAnArrowShowsOneBoxAndMovesNothing_data();
+    void failingClickOnAnArrowShowsOneBoxAndMovesNothing();
 
 private:
     [[nodiscard]] QString savePath(const QString &name = QStringLiteral("slot1.sav")) const
@@ -47,6 +52,8 @@ private:
         return m_dir->filePath(name);
     }
     void clickArrow(QStyle::SubControl arrow);
+    /// Every box stays open a while, as a player takes time to read it.
+    void keepBoxesOpenPastTheRepeatDelay();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<EditorFixture> m_editor;
@@ -235,7 +242,12 @@ void tst_OpenAndSwitch::clickArrow(QStyle::SubControl arrow)
     QTest::mousePress(bar, Qt::LeftButton, {}, arrowRect.center());
     if (m_editor->messageBoxes.shown.size() == boxesBefore)
         QTest::mouseRelease(bar, Qt::LeftButton, {}, arrowRect.center());
-    QTest::qWait(800); // longer than the delay before an arrow held down starts repeating
+    QTest::qWait(pastTheRepeatDelay);
+}
+
+void tst_OpenAndSwitch::keepBoxesOpenPastTheRepeatDelay()
+{
+    m_editor->messageBoxes.whileOpen = [] { QTest::qWait(pastTheRepeatDelay); };
 }
 
 void tst_OpenAndSwitch::oneClickOnAnArrowMovesOnePlayer_data()
@@ -254,8 +266,7 @@ void tst_OpenAndSwitch::oneClickOnAnArrowMovesOnePlayer()
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("2"));
     if (typed)
         m_editor->retype(QStringLiteral("Text1"), QStringLiteral("5"));
-    // The warning stays open a while, as a player takes time to read it.
-    m_editor->messageBoxes.whileOpen = [] { QTest::qWait(800); };
+    keepBoxesOpenPastTheRepeatDelay();
 
     clickArrow(QStyle::SC_ScrollBarAddLine);
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("3"));
@@ -348,6 +359,40 @@ void tst_OpenAndSwitch::failingSwitchLeavesTheWindowAsItWas()
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("3"));
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));
     QCOMPARE(m_editor->messageBoxes.texts(), typed ? QStringList{lost} : QStringList());
+}
+
+void tst_OpenAndSwitch::failingClickOnAnArrowShowsOneBoxAndMovesNothing_data()
+{
+    QTest::addColumn<bool>("failurePersists");
+
+    QTest::newRow("save-file-gone") << true;
+    QTest::newRow("one-failing-read") << false;
+}
+
+void tst_OpenAndSwitch::failingClickOnAnArrowShowsOneBoxAndMovesNothing()
+{
+    QFETCH(bool, failurePersists);
+    m_editor->open(savePath());
+    const QStringList before = m_editor->view();
+    if (failurePersists)
+        QVERIFY(QFile::remove(savePath()));
+    else
+        m_editor->fileSystem.failCall(1, driveNotReady);
+    keepBoxesOpenPastTheRepeatDelay();
+
+    clickArrow(QStyle::SC_ScrollBarAddLine);
+
+    QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
+    QCOMPARE(m_editor->view(), before);
+
+    if (failurePersists)
+        savefixture::writeFile(savePath(), savefixture::numberedSave());
+    clickArrow(QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("2"));
+    QCOMPARE(m_editor->scrollBar()->value(), 2);
+    QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
+    QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
 }
 
 QTEST_MAIN(tst_OpenAndSwitch)
