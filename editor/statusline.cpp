@@ -1,20 +1,41 @@
 #include "statusline.h"
 
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyle>
 
 namespace editor {
 
+namespace {
+
+// A label reports itself as static text; screen readers should hear a status line.
+QAccessibleInterface *accessibleStatusLine(const QString &className, QObject *object)
+{
+    Q_UNUSED(className);
+    auto *line = qobject_cast<StatusLine *>(object);
+    return line ? new QAccessibleWidget(line, QAccessible::StatusBar) : nullptr;
+}
+
+void installAccessibleStatusLine()
+{
+    QAccessible::installFactory(accessibleStatusLine);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAccessibleStatusLine)
+
 StatusLine::StatusLine(QWidget *parent)
     : QLabel(parent)
 {
-    setAccessibleName(QStringLiteral("Status line"));
 }
 
 void StatusLine::setStatus(const QString &text)
 {
     setText(text);
     setToolTip(text);
+    setAccessibleName(text);
     setAccessibleDescription(text);
 }
 

@@ -13,7 +13,8 @@ class StatusLine final : public QLabel
 public:
     explicit StatusLine(QWidget *parent = nullptr);
 
-    /// Shows the text, and offers it whole as the tooltip and to screen readers.
+    /// Shows the text, and offers it whole as the tooltip and to screen readers, whose name for
+    /// the status line is its text.
     void setStatus(const QString &text);
 
 protected:

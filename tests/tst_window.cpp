@@ -206,7 +206,7 @@ void tst_Window::screenReadersNameEveryControl_data()
     QTest::newRow("Text3") << "Text3" << "Oil" << int(QAccessible::EditableText);
     QTest::newRow("plyr") << "plyr" << "Player number" << int(QAccessible::EditableText);
     QTest::newRow("VScroll1") << "VScroll1" << "Previous or next player" << int(QAccessible::ScrollBar);
-    QTest::newRow("Status") << "Status" << "Status line" << int(QAccessible::StaticText);
+    QTest::newRow("Status") << "Status" << "None Open" << int(QAccessible::StatusBar);
     QTest::newRow("cmdLoad") << "cmdLoad" << "Load" << int(QAccessible::Button);
     QTest::newRow("cmdSave") << "cmdSave" << "Save" << int(QAccessible::Button);
     QTest::newRow("cmdAbout") << "cmdAbout" << "About" << int(QAccessible::Button);
@@ -234,7 +234,10 @@ void tst_Window::statusLineOffersItsWholeText()
 
     QWidget *status = m_editor->control<QWidget>(QStringLiteral("Status"));
     const QString expected = QStringLiteral("File: ") + path + QStringLiteral(" is open");
-    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description), expected);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(accessible->text(QAccessible::Name), expected);
+    QCOMPARE(accessible->text(QAccessible::Description), expected);
+    QCOMPARE(int(accessible->role()), int(QAccessible::StatusBar));
     QCOMPARE(status->toolTip(), expected);
 }
 
