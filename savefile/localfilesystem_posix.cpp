@@ -17,8 +17,6 @@
 
 namespace savefile {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 [[noreturn]] void failWith(int error)
@@ -70,6 +68,13 @@ public:
 private:
     int m_fd;
 };
+
+// A file system that cannot flush says EINVAL; there is nothing more to wait for there.
+void flushToDisk(int fd)
+{
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        failWithErrno();
+}
 
 struct OpenedFile
 {
@@ -130,8 +135,8 @@ public:
     void close() override
     {
         // The save only counts once its bytes are on the disk, not merely in the cache.
-        if (m_writing && ::fsync(m_fd.get()) != 0 && errno != EINVAL)
-            failWithErrno();
+        if (m_writing)
+            flushToDisk(m_fd.get());
         m_fd.closeReportingErrors();
     }
 
@@ -169,62 +174,131 @@ void copyContents(int from, int to)
     }
 }
 
+// A complete copy has the source's bytes and permission bits, and has them on the disk.
+void writeCopy(const OpenedFile &from, int to)
+{
+    copyContents(from.fd.get(), to);
+    if (::fchmod(to, from.mode & 0777) != 0)
+        failWithErrno();
+    flushToDisk(to);
+}
+
+// Where a copy gets its name: the target's folder, held open so that naming the copy and
+// flushing the folder both reach the same folder.
+struct Destination
+{
+    explicit Destination(const QString &target)
+        : folderPath(nativePath(QFileInfo(target).path()))
+        , name(nativePath(QFileInfo(target).fileName()))
+        , folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+
+    QByteArray folderPath;
+    QByteArray name;
+    Descriptor folder;
+};
+
+// Tells a folder under the target's name apart from anything else standing there.
+[[noreturn]] void failNaming(const Destination &to)
+{
+    const int error = errno;
+    struct stat status {};
+    if (error == EEXIST && ::fstatat(to.folder.get(), to.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(status.st_mode))
+        failWith(EISDIR);
+    failWith(error);
+}
+
+// A new name for an existing file; never replaces anything under the target's name, a dangling
+// link included.
+void linkAs(const QByteArray &existing, const Destination &to, int flags)
+{
+    if (::linkat(AT_FDCWD, existing.constData(), to.folder.get(), to.name.constData(), flags) != 0)
+        failNaming(to);
+}
+
+#ifdef __linux__
+// An unnamed file leaves nothing behind when the editor dies before the copy has its name.
+bool copiedAsUnnamedFile(const OpenedFile &from, const Destination &to)
+{
+    const int fd = ::openat(to.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // The file system, or an old kernel, has no unnamed files.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        return false;
+    const Descriptor copy(fd);
+    writeCopy(from, copy.get());
+    // Linking by descriptor needs a privilege; linking its /proc name does not.
+    linkAs("/proc/self/fd/" + QByteArray::number(copy.get()), to, AT_SYMLINK_FOLLOW);
+    return true;
+}
+
+bool renamedWithoutReplacing(const QByteArray &from, const Destination &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), to.folder.get(), to.name.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // The file system cannot refuse to replace in a rename.
+    if (errno == EINVAL || errno == ENOSYS)
+        return false;
+    failNaming(to);
+}
+#else
+// Unnamed files and a rename that refuses to replace are Linux's.
+bool copiedAsUnnamedFile(const OpenedFile &, const Destination &)
+{
+    return false;
+}
+
+bool renamedWithoutReplacing(const QByteArray &, const Destination &)
+{
+    return false;
+}
+#endif
+
 // A file being copied under a hidden name beside its target; removed unless it was published.
-class TemporaryCopy
+class HiddenCopy
 {
 public:
-    explicit TemporaryCopy(const QString &target)
-        : m_path(nativePath(QFileInfo(target).path() + u"/."_s + QFileInfo(target).fileName()
-                            + u".XXXXXX"_s))
+    explicit HiddenCopy(const Destination &to)
+        : m_path(to.folderPath + "/." + to.name + ".XXXXXX")
         , m_fd(::mkostemp(m_path.data(), O_CLOEXEC))
     {
     }
-    TemporaryCopy(const TemporaryCopy &) = delete;
-    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
-    ~TemporaryCopy()
+    HiddenCopy(const HiddenCopy &) = delete;
+    HiddenCopy &operator=(const HiddenCopy &) = delete;
+    ~HiddenCopy()
     {
         if (!m_published)
             ::unlink(m_path.constData());
     }
 
     [[nodiscard]] int fd() const { return m_fd.get(); }
+    void close() { m_fd.closeReportingErrors(); }
 
-    void finish(mode_t mode)
+    // Both ways refuse to replace anything under the target's name.
+    void publishAs(const Destination &to)
     {
-        if (::fchmod(m_fd.get(), mode & 0777) != 0 || ::fsync(m_fd.get()) != 0)
-            failWithErrno();
-        m_fd.closeReportingErrors();
-    }
-
-    // Both ways refuse to replace anything under the target's name, a dangling link included.
-    void publishAs(const QByteArray &target)
-    {
-#ifdef __linux__
-        if (::renameat2(AT_FDCWD, m_path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        if (renamedWithoutReplacing(m_path, to)) {
             m_published = true;
             return;
         }
-        if (errno != EINVAL && errno != ENOSYS)
-            failTargetTaken(target);
-#endif
         // After a link the hidden name is a second name of the target; the destructor drops it.
-        if (::link(m_path.constData(), target.constData()) != 0)
-            failTargetTaken(target);
+        linkAs(m_path, to, 0);
     }
 
 private:
-    [[noreturn]] static void failTargetTaken(const QByteArray &target)
-    {
-        struct stat status {};
-        if (errno == EEXIST && ::lstat(target.constData(), &status) == 0 && S_ISDIR(status.st_mode))
-            failWith(EISDIR);
-        failWithErrno();
-    }
-
     QByteArray m_path;
     Descriptor m_fd;
     bool m_published = false;
 };
+
+void copyUnderHiddenName(const OpenedFile &from, const Destination &to)
+{
+    HiddenCopy copy(to);
+    writeCopy(from, copy.fd());
+    copy.close();
+    copy.publishAs(to);
+}
 
 } // namespace
 
@@ -251,10 +325,11 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
 void LocalFileSystem::copy(const QString &source, const QString &target)
 {
     const OpenedFile from = openOrdinaryFile(source, O_RDONLY);
-    TemporaryCopy copy(target);
-    copyContents(from.fd.get(), copy.fd());
-    copy.finish(from.mode);
-    copy.publishAs(nativePath(target));
+    const Destination to(target);
+    if (!copiedAsUnnamedFile(from, to))
+        copyUnderHiddenName(from, to);
+    // Only a flushed folder keeps the backup's name through a power cut, not just its bytes.
+    flushToDisk(to.folder.get());
 }
 
 QString describeSystemError(int error)

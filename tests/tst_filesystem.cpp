@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "failure.h"
 #include "localfilesystem.h"
 #include "savefixture.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,28 @@ QString failureOf(const std::function<void()> &call)
     return {};
 }
 
+// A copy is made as a file without a name until it is complete, or, on a file system without
+// such files, under a hidden name; the copy tests run both ways.
+struct CopyWay
+{
+    const char *rowSuffix;
+    bool unnamedFiles;
+};
+constexpr CopyWay copyWays[] = {{"-unnamed-file", true}, {"-hidden-name", false}};
+
+void addCopyWayColumn()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
 } // namespace
 
 class tst_FileSystem : public QObject
@@ -50,11 +74,17 @@ private slots:
     void openingWhatIsNoOrdinaryFile();
     void existence_data();
     void existence();
+    void copyIsComplete_data();
     void copyIsComplete();
+    void copyKeepsThePermissionBits_data();
+    void copyKeepsThePermissionBits();
     void copyNeverReplacesWhatStandsUnderTheName_data();
     void copyNeverReplacesWhatStandsUnderTheName();
     void copyOfAMissingFileMakesNothing();
+    void copyFailingPartWayLeavesNothing_data();
     void copyFailingPartWayLeavesNothing();
+    void copyKilledAtAnyCallLeavesNothingButTheCompleteBackup();
+    void copyFlushesTheFolderOnceTheBackupIsNamed();
     void accessDenied();
     void descriptionsAreDistinct();
 
@@ -65,6 +95,9 @@ private:
         return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
+    // The copy's failure description, empty when it succeeded.
+    [[nodiscard]] QString copyFailure(const QString &source, const QString &target, bool unnamedFiles);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     LocalFileSystem m_fileSystem;
 };
@@ -73,6 +106,12 @@ void tst_FileSystem::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+QString tst_FileSystem::copyFailure(const QString &source, const QString &target, bool unnamedFiles)
+{
+    const auto copy = [&] { return failureOf([&] { m_fileSystem.copy(source, target); }); };
+    return unnamedFiles ? copy() : childprocess::runWithoutUnnamedFiles(copy);
 }
 
 void tst_FileSystem::writingKeepsEveryOtherByte()
@@ -211,31 +250,75 @@ void tst_FileSystem::existence()
     QCOMPARE(m_fileSystem.isOrdinaryFile(asked), ordinaryFile);
 }
 
+void tst_FileSystem::copyIsComplete_data()
+{
+    addCopyWayColumn();
+    for (const CopyWay &way : copyWays)
+        QTest::addRow("copy%s", way.rowSuffix) << way.unnamedFiles;
+}
+
 void tst_FileSystem::copyIsComplete()
 {
+    QFETCH(bool, unnamedFiles);
     const QByteArray bytes = savefixture::canaryBytes(200000);
     writeFile(path(QStringLiteral("slot1.sav")), bytes);
 
-    m_fileSystem.copy(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")));
+    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), unnamedFiles),
+             QString());
 
     QCOMPARE(readFile(path(QStringLiteral("slot1.bak"))), bytes);
     QCOMPARE(readFile(path(QStringLiteral("slot1.sav"))), bytes);
     QCOMPARE(entries(), QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")}));
 }
 
+void tst_FileSystem::copyKeepsThePermissionBits_data()
+{
+    addCopyWayColumn();
+    QTest::addColumn<int>("mode");
+
+    const std::pair<const char *, int> modes[] = {
+        {"owner-only", 0600}, {"group-readable", 0640}, {"everyone-writable", 0666}, {"read-only", 0444}};
+    for (const CopyWay &way : copyWays) {
+        for (const auto &[name, mode] : modes)
+            QTest::addRow("%s%s", name, way.rowSuffix) << way.unnamedFiles << mode;
+    }
+}
+
+void tst_FileSystem::copyKeepsThePermissionBits()
+{
+    QFETCH(bool, unnamedFiles);
+    QFETCH(int, mode);
+    const QString source = path(QStringLiteral("slot1.sav"));
+    writeFile(source, "data");
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(mode)), 0);
+
+    // The strictest mask, so that only the copy itself can give the backup its bits.
+    const mode_t previousMask = ::umask(077);
+    const QString description = copyFailure(source, path(QStringLiteral("slot1.bak")), unnamedFiles);
+    ::umask(previousMask);
+
+    QCOMPARE(description, QString());
+    QCOMPARE(modeOf(path(QStringLiteral("slot1.bak"))), mode);
+}
+
 void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName_data()
 {
+    addCopyWayColumn();
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("file") << "file" << "Another file of that name is in the way.";
-    QTest::newRow("folder") << "folder" << folderInTheWay;
-    QTest::newRow("link-to-file") << "link-to-file" << "Another file of that name is in the way.";
-    QTest::newRow("dangling-link") << "dangling-link" << "Another file of that name is in the way.";
+    const QString nameTaken = QStringLiteral("Another file of that name is in the way.");
+    for (const CopyWay &way : copyWays) {
+        QTest::addRow("file%s", way.rowSuffix) << way.unnamedFiles << "file" << nameTaken;
+        QTest::addRow("folder%s", way.rowSuffix) << way.unnamedFiles << "folder" << folderInTheWay;
+        QTest::addRow("link-to-file%s", way.rowSuffix) << way.unnamedFiles << "link-to-file" << nameTaken;
+        QTest::addRow("dangling-link%s", way.rowSuffix) << way.unnamedFiles << "dangling-link" << nameTaken;
+    }
 }
 
 void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
 {
+    QFETCH(bool, unnamedFiles);
     QFETCH(QString, kind);
     QFETCH(QString, description);
 
@@ -252,7 +335,7 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
         QVERIFY(QFile::link(linked, target));
     const QStringList before = entries();
 
-    QCOMPARE(failureOf([&] { m_fileSystem.copy(path(QStringLiteral("slot1.sav")), target); }), description);
+    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), target, unnamedFiles), description);
 
     QCOMPARE(entries(), before);
     if (kind == u"file")
@@ -270,8 +353,16 @@ void tst_FileSystem::copyOfAMissingFileMakesNothing()
     QCOMPARE(entries(), QStringList());
 }
 
+void tst_FileSystem::copyFailingPartWayLeavesNothing_data()
+{
+    addCopyWayColumn();
+    for (const CopyWay &way : copyWays)
+        QTest::addRow("file-size-limit%s", way.rowSuffix) << way.unnamedFiles;
+}
+
 void tst_FileSystem::copyFailingPartWayLeavesNothing()
 {
+    QFETCH(bool, unnamedFiles);
     writeFile(path(QStringLiteral("big.sav")), savefixture::canaryBytes(300000));
 
     // A limit on the size of files this process writes makes the copy fail in the middle.
@@ -282,12 +373,69 @@ void tst_FileSystem::copyFailingPartWayLeavesNothing()
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const QString description =
-        failureOf([&] { m_fileSystem.copy(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak"))); });
+        copyFailure(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), unnamedFiles);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(description, QStringLiteral("The file would grow too large for the disk."));
     QCOMPARE(entries(), QStringList(QStringLiteral("big.sav")));
+}
+
+void tst_FileSystem::copyKilledAtAnyCallLeavesNothingButTheCompleteBackup()
+{
+    // Large enough to take several reads and writes, and a mode no default would give.
+    const QByteArray bytes = savefixture::canaryBytes(200000);
+    const QString source = path(QStringLiteral("slot1.sav"));
+    const QString target = path(QStringLiteral("slot1.bak"));
+    writeFile(source, bytes);
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0604), 0);
+    const QStringList before = entries();
+    const QStringList withBackup{QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")};
+
+    // Killed before each system call in turn; a copy made under a hidden name would show it here.
+    int leftNothing = 0;
+    int leftTheBackup = 0;
+    for (int killedBefore = 1;; ++killedBefore) {
+        int calls = 0;
+        const bool ended = childprocess::runTraced([&] { m_fileSystem.copy(source, target); },
+                                                   [&](const childprocess::SystemCall &) { return ++calls == killedBefore; });
+        if (ended)
+            break;
+        const QStringList after = entries();
+        QVERIFY2(after == before || after == withBackup,
+                 qPrintable(QStringLiteral("killed before call %1: %2").arg(killedBefore).arg(after.join(u' '))));
+        if (after == before) {
+            ++leftNothing;
+            continue;
+        }
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(modeOf(target), 0604);
+        ++leftTheBackup;
+        QVERIFY(QFile::remove(target));
+    }
+    QVERIFY(leftNothing > 0);
+    QVERIFY(leftTheBackup > 0);
+    QCOMPARE(readFile(target), bytes);
+}
+
+void tst_FileSystem::copyFlushesTheFolderOnceTheBackupIsNamed()
+{
+    const QString source = path(QStringLiteral("slot1.sav"));
+    const QString target = path(QStringLiteral("slot1.bak"));
+    writeFile(source, "data");
+    const QString folder = QDir(m_dir->path()).canonicalPath();
+
+    bool flushedAfterNaming = false;
+    const auto watch = [&](const childprocess::SystemCall &call) {
+        const QString flushed = QFile::symLinkTarget(
+            QStringLiteral("/proc/%1/fd/%2").arg(call.process).arg(call.firstArgument));
+        if (call.number == SYS_fsync && flushed == folder && QFile::exists(target))
+            flushedAfterNaming = true;
+        return false;
+    };
+    QVERIFY(childprocess::runTraced([&] { m_fileSystem.copy(source, target); }, watch));
+
+    QVERIFY(flushedAfterNaming);
 }
 
 void tst_FileSystem::accessDenied()

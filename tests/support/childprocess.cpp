@@ -1,0 +1,132 @@
+#include "childprocess.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace childprocess {
+
+namespace {
+
+void check(bool done, const char *what)
+{
+    if (!done)
+        qFatal("%s: %s", what, std::strerror(errno));
+}
+
+// Ends the child without the test program's exit handlers, which belong to the parent.
+[[noreturn]] void runAndExit(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+int waitForEnd(pid_t child)
+{
+    int status = 0;
+    do
+        check(::waitpid(child, &status, 0) == child, "waitpid");
+    while (!WIFEXITED(status) && !WIFSIGNALED(status));
+    return status;
+}
+
+// Makes every open of an unnamed file fail as it does where the file system has none.
+void refuseUnnamedFiles()
+{
+    // Only the flag's own bit: O_TMPFILE includes O_DIRECTORY. The flags are the low half of the
+    // third argument on a little-endian machine.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(2);
+    if (::open(".", O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP)
+        ::_exit(3);
+}
+
+} // namespace
+
+bool runTraced(const std::function<void()> &work, const std::function<bool(const SystemCall &)> &killBefore)
+{
+    const pid_t child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        // Waits here until the parent has begun to trace the calls.
+        ::raise(SIGSTOP);
+        runAndExit(work);
+    }
+    int status = 0;
+    check(::waitpid(child, &status, 0) == child && WIFSTOPPED(status), "waitpid");
+    check(::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0, "ptrace");
+    int signal = 0;
+    for (;;) {
+        check(::ptrace(PTRACE_SYSCALL, child, nullptr, signal) == 0, "ptrace");
+        check(::waitpid(child, &status, 0) == child, "waitpid");
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return WIFEXITED(status);
+        // Any other stop is a signal that the child is to receive as it would untraced.
+        signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+        if (signal != 0)
+            continue;
+        __ptrace_syscall_info call{};
+        check(::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0, "ptrace");
+        if (call.op == PTRACE_SYSCALL_INFO_ENTRY
+            && killBefore({static_cast<long long>(call.entry.nr), call.entry.args[0], child})) {
+            check(::kill(child, SIGKILL) == 0, "kill");
+            waitForEnd(child);
+            return false;
+        }
+    }
+}
+
+QString runWithoutUnnamedFiles(const std::function<QString()> &work)
+{
+    int channel[2];
+    check(::pipe(channel) == 0, "pipe");
+    const pid_t child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        ::close(channel[0]);
+        refuseUnnamedFiles();
+        runAndExit([&] {
+            const QByteArray result = work().toUtf8();
+            if (::write(channel[1], result.constData(), result.size()) != result.size())
+                ::_exit(1);
+        });
+    }
+    ::close(channel[1]);
+    QByteArray result;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, count);
+    ::close(channel[0]);
+    const int status = waitForEnd(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("The child without unnamed files ended with status %d", status);
+    return QString::fromUtf8(result);
+}
+
+} // namespace childprocess

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include <sys/types.h>
+
+/// Test work run in a child process of the test, so that it can be stopped at any system call or
+/// run where the file systems lack a service. Linux only.
+namespace childprocess {
+
+/// A system call that a traced child is about to make.
+struct SystemCall
+{
+    long long number; ///< as in <sys/syscall.h>
+    unsigned long long firstArgument;
+    pid_t process;
+};
+
+/// Runs `work` in a child process that stops before each of its system calls; the child is killed
+/// before the first call for which `killBefore` says yes. Yes when the child ended on its own instead.
+[[nodiscard]] bool runTraced(const std::function<void()> &work,
+                             const std::function<bool(const SystemCall &)> &killBefore);
+
+/// What `work` returns when it runs in a child process to which no file system offers unnamed files,
+/// as on a file system without them.
+[[nodiscard]] QString runWithoutUnnamedFiles(const std::function<QString()> &work);
+
+} // namespace childprocess
