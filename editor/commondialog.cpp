@@ -1,5 +1,7 @@
 #include "commondialog.h"
 
+#include "startfolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -56,7 +58,7 @@ QString toolkitNameFilter(const QString &filter)
 QString startFolder(const QString &initDir)
 {
     const QFileInfo folder(QDir::fromNativeSeparators(initDir));
-    return folder.isAbsolute() && folder.isDir() ? folder.filePath() : QDir::homePath();
+    return folder.isAbsolute() && folder.isDir() ? folder.filePath() : fallbackStartFolder(initDir);
 }
 
 } // namespace editor

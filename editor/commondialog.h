@@ -29,7 +29,8 @@ private:
 /// regard to case.
 [[nodiscard]] QString toolkitNameFilter(const QString &filter);
 
-/// The folder itself where it exists, the player's home folder otherwise.
+/// The folder itself where it exists; otherwise, on systems other than Windows, the folder that
+/// Wine knows by that name, and the player's home folder where there is none.
 [[nodiscard]] QString startFolder(const QString &initDir);
 
 } // namespace editor

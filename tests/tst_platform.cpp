@@ -21,6 +21,8 @@ class tst_Platform : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void captionShowsFirstAndFourthVersionNumbers_data();
     void captionShowsFirstAndFourthVersionNumbers();
     void filterMatchesWithoutRegardToCase();
@@ -30,7 +32,18 @@ private slots:
     void cancelLeavesFileNameAsItWas();
     void messageBox_data();
     void messageBox();
+
+private:
+    QTemporaryDir m_home;
 };
+
+// A home without a Wine prefix in it, so that the home folder is where the dialog starts.
+void tst_Platform::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("WINEPREFIX");
+}
 
 void tst_Platform::captionShowsFirstAndFourthVersionNumbers_data()
 {

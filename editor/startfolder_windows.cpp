@@ -1,0 +1,12 @@
+#include "startfolder.h"
+
+#include <QDir>
+
+namespace editor {
+
+QString fallbackStartFolder(const QString &)
+{
+    return QDir::homePath();
+}
+
+} // namespace editor
