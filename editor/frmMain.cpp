@@ -8,14 +8,20 @@
 #include "statusline.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QTimer>
+#include <QUrl>
 
 namespace editor {
 
@@ -88,6 +94,13 @@ QString aboutMessage()
     }.join(u"\r\n"_s);
 }
 
+// The one local file a drag carries; empty for anything else.
+QString draggedFile(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
 const QString closeConfirmation = u"This file has been modified! You will abort all modifications if you do not save them!\r\n"
                                   u"Do you still wish to proceed with this exit?"_s;
 
@@ -112,6 +125,9 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     createControls();
     Form_Load();
     plyr->setFocus();
+    setAcceptDrops(true);
+    for (QLineEdit *box : {Text1, Text2, Text3})
+        box->installEventFilter(this);
 }
 
 void frmMain::createControls()
@@ -199,7 +215,11 @@ void frmMain::cmdLoad_Click()
     const QString path = CmD1.FileName;
     if (path.isEmpty())
         return;
+    openChosenFile(path);
+}
 
+void frmMain::openChosenFile(const QString &path)
+{
     runRestoringOnFailure([&] {
         if (!m_services.fileSystem.isOrdinaryFile(path))
             return;
@@ -295,6 +315,47 @@ int frmMain::showMessage(const QString &text, MessageBoxStyle style)
     // opens would go on stepping behind it.
     VScroll1->endPress();
     return m_services.messageBoxes.show(text, style);
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    takeFileDrag(event);
+}
+
+// A value box would take a dragged file's name as typed text; files dragged there are the window's.
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                      || event->type() == QEvent::Drop;
+    if (!drag || !static_cast<QDropEvent *>(event)->mimeData()->hasUrls())
+        return QWidget::eventFilter(watched, event);
+    takeFileDrag(static_cast<QDropEvent *>(event));
+    return true;
+}
+
+void frmMain::takeFileDrag(QDropEvent *event)
+{
+    const QString path = draggedFile(*event->mimeData());
+    // Taken as a copy: after a move the file manager would delete the save.
+    if (path.isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Once the drop is over, so that an error box does not hold up the file manager's drag.
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, path] { openChosenFile(path); });
 }
 
 void frmMain::setCaptionSuffix(const QString &suffix)

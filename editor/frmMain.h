@@ -18,7 +18,8 @@
  * cmdSave_Click backs the file up once, checks the three amounts against their limits and hands
  * the boxes to RWriteFile, which writes the twelve bytes and refills the boxes through ReadFile.
  * Exit (cmdClose_Click) ends the program at once; every other way of closing the window passes
- * through Form_Unload, which asks before unsaved edits are dropped.
+ * through Form_Unload, which asks before unsaved edits are dropped. A save named on the command
+ * line or dropped on the window goes through openChosenFile, the second half of cmdLoad_Click.
  */
 
 #include "commondialog.h"
@@ -33,6 +34,9 @@
 #include <functional>
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLineEdit;
 class QPushButton;
 class QSessionManager;
@@ -61,8 +65,15 @@ public:
     void ReadFile(const QString &filename);
     void RWriteFile(const QString &filename);
 
+    /// Opens a save as the Open action opens the file chosen in its dialog.
+    void openChosenFile(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What the window shows, kept to put it back when an action fails part way.
@@ -85,6 +96,8 @@ private:
     /// Raised for every way of closing the window but Exit; a nonzero Cancel keeps it open.
     void Form_Unload(qint16 &Cancel);
     void sessionEnding(QSessionManager &manager);
+    /// Takes a drag that carries one local file, which a drop then opens; refuses any other.
+    void takeFileDrag(QDropEvent *event);
 
     void createControls();
     /// The one way the window shows a message box.

@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "frmMain.h"
 #include "localfilesystem.h"
 #include "qtplatform.h"
@@ -14,6 +15,9 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
+    const editor::CommandLine commandLine = editor::readCommandLine(QCoreApplication::arguments());
+    if (commandLine.request != editor::CommandLine::Request::Start)
+        return editor::printMessage(commandLine);
 
     savefile::LocalFileSystem fileSystem;
     editor::QtMessageBoxes messageBoxes;
@@ -21,5 +25,7 @@ int main(int argc, char *argv[])
     editor::QtProgramEnd programEnd;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
     editor::showCentred(window);
+    if (!commandLine.saveFile.isEmpty())
+        window.openChosenFile(commandLine.saveFile);
     return QApplication::exec();
 }

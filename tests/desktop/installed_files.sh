@@ -19,8 +19,9 @@ done
 desktop=$stage/usr/share/applications/org.example.krv2sge.desktop
 desktop-file-validate "$desktop"
 grep -qx 'Name=Korvanth II - SGE' "$desktop" || fail "the launcher's name"
-# The editor takes no arguments, so the launcher passes no file.
-grep -qx 'Exec=krv2sge' "$desktop" || fail "the launcher's command line"
+# The launcher passes the one file that "Open With" gives it, and claims no file type.
+grep -qx 'Exec=krv2sge %f' "$desktop" || fail "the launcher's command line"
+! grep -q '^MimeType=' "$desktop" || fail "the launcher claims a file type"
 grep -qx 'Icon=org.example.krv2sge' "$desktop" || fail "the launcher's icon"
 
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.example.krv2sge.metainfo.xml"

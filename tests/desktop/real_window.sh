@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the built editor in a real X server, waits for its window, checks its size, and saves a
-# screenshot. Used by the tests and by scripts/screenshot.
+# screenshot. Used by the tests and by scripts/screenshot. With --with-save the editor is started
+# as a launcher starts it for a file, and must show that save open without changing it.
 set -euo pipefail
 program=$1
 screenshot=$2
+with_save=${3:-}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
@@ -23,11 +25,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
 
-QT_QPA_PLATFORM=xcb "$program" >"$work/editor.log" 2>&1 &
+arguments=()
+caption='Korvanth II - SGE v1.1'
+if [ "$with_save" = --with-save ]; then
+    head -c 596 /dev/urandom >"$work/slot1.sav"
+    cp "$work/slot1.sav" "$work/before.sav"
+    arguments=("$work/slot1.sav")
+    caption='Korvanth II - SGE - File not been modified'
+fi
+QT_QPA_PLATFORM=xcb "$program" "${arguments[@]}" >"$work/editor.log" 2>&1 &
 editor_pid=$!
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvanth II - SGE v1\.1$' | head -n 1) \
-    || fail "no window captioned \"Korvanth II - SGE v1.1\" appeared: $(cat "$work/editor.log")"
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" | head -n 1) \
+    || fail "no window captioned \"$caption\" appeared: $(cat "$work/editor.log")"
 size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 297x185 ] || fail "the window's client area is $size, not 297x185"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the window asks to be in the taskbar"
@@ -41,4 +51,5 @@ import -window "$window" "$screenshot"
 kill "$editor_pid"
 wait "$editor_pid" 2>/dev/null || true
 editor_pid=
+[ -z "$with_save" ] || cmp -s "$work/slot1.sav" "$work/before.sav" || fail "opening the save changed it"
 echo "real window: 1 passed, 0 failed (screenshot in $screenshot)"

@@ -1,0 +1,53 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace editor {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The status that command-line tools give for a call they do not understand.
+constexpr int misuseStatus = 2;
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Changes the gold, wood and oil of the players in a Korvanth II saved game."_s);
+    // Not addHelpOption(): its --help-all would list options this editor never reads itself.
+    const QCommandLineOption help({u"h"_s, u"help"_s}, u"Displays this help."_s);
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(u"savefile"_s, u"The saved game (.sav) to open at start."_s, u"[savefile]"_s);
+
+    const bool understood = parser.parse(arguments);
+    const QString usage = parser.helpText().section(u'\n', 0, 0);
+    if (!understood)
+        return {CommandLine::Request::Misuse, {}, parser.errorText() + u' ' + usage};
+    if (parser.isSet(help))
+        return {CommandLine::Request::Help, {}, parser.helpText().trimmed()};
+    if (parser.isSet(version))
+        return {CommandLine::Request::Version, {},
+                QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()};
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return {CommandLine::Request::Misuse, {}, u"Only one save file can be opened at a time. "_s + usage};
+    // The open-file dialog, too, answers a full path.
+    return {CommandLine::Request::Start, files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath(), {}};
+}
+
+int printMessage(const CommandLine &commandLine)
+{
+    const bool misuse = commandLine.request == CommandLine::Request::Misuse;
+    std::fputs((commandLine.message + u'\n').toLocal8Bit().constData(), misuse ? stderr : stdout);
+    return misuse ? misuseStatus : 0;
+}
+
+} // namespace editor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace editor {
+
+/// What the program's arguments ask for.
+struct CommandLine
+{
+    enum class Request { Start, Help, Version, Misuse };
+
+    Request request = Request::Start;
+    /// With Start: the full path of the save to open at once, or empty for none.
+    QString saveFile;
+    /// With Help and Version the text for standard output; with Misuse the one line for standard
+    /// error. No final line break.
+    QString message;
+};
+
+/// Reads the arguments, the program's own name first: one save file at most, --help and --version.
+[[nodiscard]] CommandLine readCommandLine(const QStringList &arguments);
+
+/// Prints the message of a request other than Start and answers the program's exit status.
+[[nodiscard]] int printMessage(const CommandLine &commandLine);
+
+} // namespace editor

@@ -1,0 +1,136 @@
+#include "commandline.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using editor::CommandLine;
+using editor::readCommandLine;
+
+Q_DECLARE_METATYPE(CommandLine::Request)
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void readsTheArguments_data();
+    void readsTheArguments();
+    void misuseIsOneLineNamingTheUsage_data();
+    void misuseIsOneLineNamingTheUsage();
+    void programPrintsAndEnds_data();
+    void programPrintsAndEnds();
+};
+
+void tst_CommandLine::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+}
+
+void tst_CommandLine::readsTheArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Request>("request");
+    QTest::addColumn<QString>("saveFile");
+
+    const QString here = QDir::currentPath();
+    QTest::newRow("none") << QStringList{} << CommandLine::Request::Start << "";
+    QTest::newRow("full-path") << QStringList{"/saves/slot1.sav"} << CommandLine::Request::Start << "/saves/slot1.sav";
+    QTest::newRow("relative-path-made-full")
+        << QStringList{"saves/slot1.sav"} << CommandLine::Request::Start << here + "/saves/slot1.sav";
+    QTest::newRow("any-extension") << QStringList{"/saves/slot1.bak"} << CommandLine::Request::Start << "/saves/slot1.bak";
+    QTest::newRow("name-with-blanks")
+        << QStringList{"/my saves/slot 1.sav"} << CommandLine::Request::Start << "/my saves/slot 1.sav";
+    QTest::newRow("dash-name-after-double-dash")
+        << QStringList{"--", "-slot1.sav"} << CommandLine::Request::Start << here + "/-slot1.sav";
+    QTest::newRow("empty-argument-opens-nothing") << QStringList{""} << CommandLine::Request::Start << "";
+    QTest::newRow("help") << QStringList{"--help"} << CommandLine::Request::Help << "";
+    QTest::newRow("help-short") << QStringList{"-h"} << CommandLine::Request::Help << "";
+    QTest::newRow("help-with-a-file") << QStringList{"/saves/slot1.sav", "--help"} << CommandLine::Request::Help << "";
+    QTest::newRow("version") << QStringList{"--version"} << CommandLine::Request::Version << "";
+    QTest::newRow("version-short") << QStringList{"-v"} << CommandLine::Request::Version << "";
+    QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << CommandLine::Request::Misuse << "";
+    QTest::newRow("unknown-long-option") << QStringList{"--player=3"} << CommandLine::Request::Misuse << "";
+    QTest::newRow("unknown-short-option") << QStringList{"-x", "a.sav"} << CommandLine::Request::Misuse << "";
+    QTest::newRow("help-all-is-unknown") << QStringList{"--help-all"} << CommandLine::Request::Misuse << "";
+}
+
+void tst_CommandLine::readsTheArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Request, request);
+    QFETCH(QString, saveFile);
+
+    const CommandLine commandLine = readCommandLine(QStringList{"krv2sge"} + arguments);
+    QCOMPARE(commandLine.request, request);
+    QCOMPARE(commandLine.saveFile, saveFile);
+}
+
+void tst_CommandLine::misuseIsOneLineNamingTheUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << "Only one save file can be opened at a time.";
+    QTest::newRow("unknown-option") << QStringList{"--player=3"} << "Unknown option 'player'.";
+}
+
+void tst_CommandLine::misuseIsOneLineNamingTheUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+
+    const QString message = readCommandLine(QStringList{"krv2sge"} + arguments).message;
+    const QString usage = QStringLiteral(" Usage: %1 [options] [savefile]").arg(QCoreApplication::arguments().constFirst());
+    QCOMPARE(message, reason + usage);
+}
+
+void tst_CommandLine::programPrintsAndEnds_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("output");      // how standard output begins
+    QTest::addColumn<QString>("errorOutput"); // how standard error begins
+
+    QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << 2 << "" << "Only one save file can be opened at a time. Usage: ";
+    QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << 2 << "" << "Unknown option 'frobnicate'. Usage: ";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: " << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "krv2sge 1.0.0.1\n" << "";
+}
+
+// The built program itself, as a shell or a launcher starts it.
+void tst_CommandLine::programPrintsAndEnds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+
+    // Desktop sessions provide a runtime folder; without one Qt warns on standard error.
+    QTemporaryDir runtimeFolder;
+    QVERIFY(runtimeFolder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(30000), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitStatus);
+    const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString printedError = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
+    QVERIFY2(errorOutput.isEmpty() ? printedError.isEmpty() : printedError.startsWith(errorOutput), qPrintable(printedError));
+    // A usage error is one line.
+    if (!errorOutput.isEmpty())
+        QCOMPARE(printedError.count(u'\n'), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,224 @@
+#include "commandline.h"
+#include "editorfixture.h"
+#include "savefixture.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString cannotRead = QStringLiteral("The file cannot be read.");
+
+struct Dropped
+{
+    bool accepted;
+    Qt::DropAction action;
+};
+
+// Drags `data` onto `target` and drops it there, as a file manager does: enter, move, drop. The
+// file manager proposes a move where it may.
+Dropped dragAndDrop(QWidget *target, const QMimeData &data, Qt::DropActions actions)
+{
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    if (actions.testFlag(Qt::MoveAction))
+        drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &drop);
+    return {enter.isAccepted() && drop.isAccepted(), drop.dropAction()};
+}
+
+} // namespace
+
+class tst_OpenFromDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void argumentOpensAsTheDialogDoes_data();
+    void argumentOpensAsTheDialogDoes();
+    void badArgumentLeavesTheWindowUntouched_data();
+    void badArgumentLeavesTheWindowUntouched();
+    void dropOpensOneLocalFile_data();
+    void dropOpensOneLocalFile();
+
+private:
+    [[nodiscard]] QString savePath(const QString &name = QStringLiteral("slot1.sav")) const
+    {
+        return m_dir->filePath(name);
+    }
+    /// Opens other.sav and types into the wood box, so that there are unsaved edits.
+    void typeIntoAnotherSave(EditorFixture &editor) const;
+    void verifySavesUntouched() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startFolder;
+};
+
+void tst_OpenFromDesktop::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(savePath(QStringLiteral("folder.sav"))));
+    savefixture::writeFile(savePath(), savefixture::numberedSave());
+    savefixture::writeFile(savePath(QStringLiteral("other.sav")), savefixture::numberedSave(50000));
+    m_startFolder = QDir::currentPath();
+}
+
+void tst_OpenFromDesktop::cleanup()
+{
+    QDir::setCurrent(m_startFolder);
+}
+
+void tst_OpenFromDesktop::typeIntoAnotherSave(EditorFixture &editor) const
+{
+    editor.open(savePath(QStringLiteral("other.sav")));
+    editor.retype(QStringLiteral("Text2"), QStringLiteral("777"));
+}
+
+void tst_OpenFromDesktop::verifySavesUntouched() const
+{
+    QCOMPARE(savefixture::readFile(savePath()), savefixture::numberedSave());
+    QCOMPARE(savefixture::readFile(savePath(QStringLiteral("other.sav"))), savefixture::numberedSave(50000));
+    QVERIFY(!QFileInfo::exists(savePath(QStringLiteral("slot1.bak"))));
+}
+
+void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes_data()
+{
+    QTest::addColumn<bool>("fromTheCurrentFolder");
+
+    QTest::newRow("full-path") << false;
+    QTest::newRow("path-from-the-current-folder") << true;
+}
+
+void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
+{
+    QFETCH(bool, fromTheCurrentFolder);
+    QDir::setCurrent(m_dir->path());
+    const QString argument = fromTheCurrentFolder ? QStringLiteral("slot1.sav") : savePath();
+
+    EditorFixture chosenInTheDialog;
+    chosenInTheDialog.open(savePath());
+    EditorFixture fromTheCommandLine;
+    fromTheCommandLine.window->openChosenFile(editor::readCommandLine({QStringLiteral("krv2sge"), argument}).saveFile);
+
+    QCOMPARE(fromTheCommandLine.view(), chosenInTheDialog.view());
+    QCOMPARE(fromTheCommandLine.values(), savefixture::numberedAmounts(1));
+    QCOMPARE(fromTheCommandLine.status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(fromTheCommandLine.caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
+    QVERIFY(fromTheCommandLine.messageBoxes.shown.isEmpty());
+    verifySavesUntouched();
+}
+
+void tst_OpenFromDesktop::badArgumentLeavesTheWindowUntouched_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("failure"); // put on the read, after the existence check
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("missing-file") << "missing.sav" << QString() << QStringList{};
+    QTest::newRow("folder") << "folder.sav" << QString() << QStringList{};
+    QTest::newRow("unreadable-file") << "slot1.sav" << cannotRead << QStringList{cannotRead};
+}
+
+void tst_OpenFromDesktop::badArgumentLeavesTheWindowUntouched()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, boxes);
+
+    EditorFixture editor;
+    const QStringList atStart = editor.view();
+    if (!failure.isEmpty())
+        editor.fileSystem.failCall(2, failure);
+
+    editor.window->openChosenFile(editor::readCommandLine({QStringLiteral("krv2sge"), savePath(name)}).saveFile);
+
+    QCOMPARE(editor.view(), atStart);
+    QCOMPARE(editor.messageBoxes.texts(), boxes);
+    for (const ScriptedMessageBoxes::Shown &box : editor.messageBoxes.shown)
+        QCOMPARE(box.style, editor::MessageBoxStyle::Error);
+    QVERIFY(!QFileInfo::exists(savePath(QStringLiteral("missing.sav"))));
+    verifySavesUntouched();
+}
+
+void tst_OpenFromDesktop::dropOpensOneLocalFile_data()
+{
+    QTest::addColumn<QString>("target"); // a control of the window; empty for the window itself
+    QTest::addColumn<bool>("typedFirst");
+    QTest::addColumn<QStringList>("urls"); // file names in the scratch folder, or web addresses
+    QTest::addColumn<int>("actions");
+    QTest::addColumn<bool>("opens");
+
+    const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    const QStringList save{"slot1.sav"};
+    QTest::newRow("on-the-window") << "" << false << save << copyOrMove << true;
+    QTest::newRow("on-a-label") << "lblName(3)" << false << save << copyOrMove << true;
+    QTest::newRow("on-a-button") << "cmdLoad" << false << save << copyOrMove << true;
+    QTest::newRow("on-a-disabled-value-box") << "Text1" << false << save << copyOrMove << true;
+    QTest::newRow("on-the-player-number") << "plyr" << false << save << copyOrMove << true;
+    QTest::newRow("on-the-window-over-typing") << "" << true << save << copyOrMove << true;
+    QTest::newRow("on-a-value-box-over-typing") << "Text2" << true << save << copyOrMove << true;
+    QTest::newRow("copy-only") << "" << false << save << int(Qt::CopyAction) << true;
+    QTest::newRow("move-only") << "" << false << save << int(Qt::MoveAction) << false;
+    QTest::newRow("two-files") << "" << false << QStringList{"slot1.sav", "other.sav"} << copyOrMove << false;
+    QTest::newRow("web-address") << "" << false << QStringList{"https://www.example.org/slot1.sav"} << copyOrMove << false;
+    QTest::newRow("web-address-on-a-value-box-over-typing")
+        << "Text2" << true << QStringList{"https://www.example.org/slot1.sav"} << copyOrMove << false;
+    QTest::newRow("text-only") << "" << false << QStringList{} << copyOrMove << false;
+}
+
+void tst_OpenFromDesktop::dropOpensOneLocalFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, typedFirst);
+    QFETCH(QStringList, urls);
+    QFETCH(int, actions);
+    QFETCH(bool, opens);
+
+    // What the Load button makes of the same save in the same state: with unsaved edits it opens
+    // the file without a warning.
+    EditorFixture loaded;
+    if (typedFirst)
+        typeIntoAnotherSave(loaded);
+    loaded.open(savePath());
+
+    EditorFixture editor;
+    if (typedFirst)
+        typeIntoAnotherSave(editor);
+    const QStringList before = editor.view();
+    QMimeData data;
+    QList<QUrl> dragged;
+    for (const QString &url : urls)
+        dragged += url.contains(u':') ? QUrl(url) : QUrl::fromLocalFile(savePath(url));
+    data.setUrls(dragged);
+    data.setText(savePath()); // file managers offer the path as text, too
+
+    QWidget *onto = target.isEmpty() ? editor.window.get() : editor.control<QWidget>(target);
+    QVERIFY(onto);
+    const Dropped dropped = dragAndDrop(onto, data, Qt::DropActions(actions));
+
+    QCOMPARE(dropped.accepted, opens);
+    if (opens)
+        QCOMPARE(dropped.action, Qt::CopyAction); // a move would let the file manager delete the save
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(editor.view(), opens ? loaded.view() : before);
+    QVERIFY(editor.messageBoxes.shown.isEmpty());
+    verifySavesUntouched();
+}
+
+QTEST_MAIN(tst_OpenFromDesktop)
+#include "tst_openfromdesktop.moc"
