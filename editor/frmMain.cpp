@@ -6,6 +6,7 @@
 #include "failure.h"
 #include "playerscrollbar.h"
 #include "statusline.h"
+#include "windowfont.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -123,6 +124,7 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     CmD1.InitDir = u"C:\\krv2"_s;
 
     createControls();
+    fitFontToLayout(*this);
     Form_Load();
     plyr->setFocus();
     setAcceptDrops(true);
