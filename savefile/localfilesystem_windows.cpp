@@ -4,7 +4,6 @@
 #include "filesystemerror.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <string>
@@ -48,13 +47,15 @@ public:
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
     Handle &operator=(Handle &&) = delete;
-    ~Handle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
+    ~Handle() { closeQuietly(); }
 
     [[nodiscard]] HANDLE get() const { return m_handle; }
+
+    void closeQuietly()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE));
+    }
 
     void closeReportingErrors()
     {
@@ -66,14 +67,22 @@ private:
     HANDLE m_handle;
 };
 
+// As on Linux, the editor keeps no other program out of a file it has open: only another
+// program's own share mode can refuse the editor, and that reads "in use".
+constexpr DWORD shareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool isFolder(const std::wstring &name)
+{
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
     const std::wstring name = nativePath(path);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (isFolder(name))
         throw Failure(describe(FileSystemError::FolderInTheWay));
-    // Other programs may go on reading the save while the editor has it open.
-    Handle handle(CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    Handle handle(CreateFileW(name.c_str(), access, shareWithEveryone, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (GetFileType(handle.get()) != FILE_TYPE_DISK)
         throw Failure(describe(FileSystemError::NotOrdinaryFile));
@@ -137,6 +146,77 @@ private:
     qint64 m_offset = 0;
 };
 
+void copyContents(HANDLE from, HANDLE to)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(from, buffer, sizeof buffer, &count, nullptr))
+            failWithLastError();
+        if (count == 0)
+            return;
+        DWORD written = 0;
+        if (!WriteFile(to, buffer, count, &written, nullptr))
+            failWithLastError();
+        if (written != count)
+            failWith(ERROR_DISK_FULL);
+    }
+}
+
+// A copy being made beside its target under an interim name; removed unless it was published.
+// A leading dot hides nothing on Windows, so the attributes keep it out of sight until then.
+class InterimCopy
+{
+public:
+    explicit InterimCopy(const QString &target)
+        : m_name(nativePath(target + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")))
+        , m_handle(CreateFileW(m_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr))
+    {
+    }
+    InterimCopy(const InterimCopy &) = delete;
+    InterimCopy &operator=(const InterimCopy &) = delete;
+    ~InterimCopy()
+    {
+        if (m_published)
+            return;
+        m_handle.closeQuietly();
+        DeleteFileW(m_name.c_str());
+    }
+
+    [[nodiscard]] HANDLE handle() const { return m_handle.get(); }
+
+    // The copy only counts once its bytes are on the disk; CopyFileW would leave them in the cache.
+    void finish()
+    {
+        if (!FlushFileBuffers(m_handle.get()))
+            failWithLastError();
+        m_handle.closeReportingErrors();
+    }
+
+    // A move without the replace flag refuses whatever stands under the target's name.
+    void publishAs(const QString &target, DWORD attributes)
+    {
+        const std::wstring name = nativePath(target);
+        if (!MoveFileExW(m_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && isFolder(name))
+                throw Failure(describe(FileSystemError::FolderInTheWay));
+            failWith(error);
+        }
+        // From here on the copy bears the target's name, and a failure removes it under that name.
+        m_name = name;
+        if (!SetFileAttributesW(m_name.c_str(), attributes))
+            failWithLastError();
+        m_published = true;
+    }
+
+private:
+    std::wstring m_name;
+    Handle m_handle;
+    bool m_published = false;
+};
+
 } // namespace
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
@@ -149,37 +229,41 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
     return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_WRITE), true);
 }
 
-// Hidden and system files count as absent, as Explorer does not show them either.
+// Hidden and system files count as absent, as Explorer does not show them either. Opened for no
+// access at all, the name leads through links to the file itself, a device shows as one, and
+// no share mode of another program refuses the look.
 bool LocalFileSystem::isOrdinaryFile(const QString &path)
 {
-    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const HANDLE opened = CreateFileW(nativePath(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+            || error == ERROR_CANT_RESOLVE_FILENAME)
             return false;
         failWith(error);
     }
-    constexpr DWORD notOrdinary =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return (attributes & notOrdinary) == 0;
+    const Handle file(opened);
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file.get(), &information))
+        failWithLastError();
+    constexpr DWORD notOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (information.dwFileAttributes & notOrdinary) == 0;
 }
 
 void LocalFileSystem::copy(const QString &source, const QString &target)
 {
-    // Copied under a hidden name first, then renamed: a rename without the replace flag refuses
-    // whatever already stands under the target's name, so the target is complete or absent.
-    const QFileInfo targetInfo(target);
-    const std::wstring temporary = nativePath(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() + u'.'
-                                              + QUuid::createUuid().toString(QUuid::Id128));
-    if (!CopyFileW(nativePath(source).c_str(), temporary.c_str(), TRUE))
+    const Handle from = openOrdinaryFile(source, GENERIC_READ);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(from.get(), &information))
         failWithLastError();
-    if (!MoveFileExW(temporary.c_str(), nativePath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && targetInfo.isDir())
-            throw Failure(describe(FileSystemError::FolderInTheWay));
-        failWith(error);
-    }
+    InterimCopy copy(target);
+    copyContents(from.get(), copy.handle());
+    copy.finish();
+    // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
+    copy.publishAs(target, FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
 }
 
 QString describeSystemError(int error)
@@ -212,6 +296,8 @@ QString describeSystemError(int error)
         return describe(FileSystemError::InUse);
     case ERROR_FILENAME_EXCED_RANGE:
         return describe(FileSystemError::NameTooLong);
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return describe(FileSystemError::TooManyLinks);
     case ERROR_TOO_MANY_OPEN_FILES:
         return describe(FileSystemError::TooManyOpenFiles);
     default:
