@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private slots:
     void layout();
     void labelsShowTheirText_data();
     void labelsShowTheirText();
+    void textIsMeasuredInAnInstalledFont();
     void windowIsAFixedSizeToolWindow();
     void tabCycleSkipsDisabledControls();
     void playerNumberRefusesTyping();
@@ -124,6 +127,13 @@ void tst_Window::labelsShowTheirText()
     QCOMPARE(label->text(), text);
     QCOMPARE(label->pos(), corner);
     QCOMPARE(label->size(), label->sizeHint()); // sized to its text
+}
+
+void tst_Window::textIsMeasuredInAnInstalledFont()
+{
+    // Labels take the size of their text: with no font to measure it in, every size is a guess.
+    const QString family = QFontInfo(m_editor->window->font()).family();
+    QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
 }
 
 void tst_Window::windowIsAFixedSizeToolWindow()
