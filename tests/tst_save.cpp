@@ -396,7 +396,9 @@ void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
     const QString linked = path(QStringLiteral("elsewhere.dat"));
     if (linkedFileExists)
         writeFile(linked, "not a backup");
-    QVERIFY(QFile::link(linked, backup()));
+    if (!savefixture::makeSymbolicLink(linked, backup()))
+        QSKIP("This system makes no symbolic links here: Windows needs Developer Mode or the privilege "
+              "to create them, and Wine 8 makes none");
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
 
