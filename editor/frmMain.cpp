@@ -9,6 +9,7 @@
 #include "windowfont.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -228,7 +229,8 @@ void frmMain::openChosenFile(const QString &path)
         ReadFile(path);
         for (QWidget *control : std::initializer_list<QWidget *>{Text1, Text2, Text3, VScroll1})
             control->setEnabled(true);
-        stat2 = u"File: "_s + path + u" is open"_s;
+        // The player reads the path as the system writes it: C:\krv2\slot1.sav on Windows.
+        stat2 = u"File: "_s + QDir::toNativeSeparators(path) + u" is open"_s;
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File not been modified"_s);
         file = path;

@@ -2,6 +2,8 @@
 #include "savefixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QOperatingSystemVersion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ private slots:
     void cleanup();
 
     void openShowsPlayerOne();
+    void statusNamesTheFileWithTheSystemsSeparators_data();
+    void statusNamesTheFileWithTheSystemsSeparators();
     void openAsksTheDialogWithItsSettings();
     void cancelOrMissingFileChangesNothing_data();
     void cancelOrMissingFileChangesNothing();
@@ -80,13 +84,38 @@ void tst_OpenAndSwitch::openShowsPlayerOne()
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(1));
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("1"));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
-    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->status(), openStatus(savePath()));
     for (const char *name : {"Text1", "Text2", "Text3"})
         QVERIFY2(m_editor->box(QLatin1String(name))->isEnabled(), name);
     QVERIFY(m_editor->scrollBar()->isEnabled());
     QVERIFY(m_editor->button(QStringLiteral("cmdSave"))->isEnabled());
     QVERIFY(m_editor->messageBoxes.shown.isEmpty());
     QCOMPARE(savefixture::readFile(savePath()), savefixture::numberedSave());
+}
+
+void tst_OpenAndSwitch::statusNamesTheFileWithTheSystemsSeparators_data()
+{
+    QTest::addColumn<bool>("chosenAsTheSystemWritesIt");
+
+    QTest::newRow("chosen-with-slashes") << false;
+    QTest::newRow("chosen-as-the-system-writes-it") << true;
+}
+
+void tst_OpenAndSwitch::statusNamesTheFileWithTheSystemsSeparators()
+{
+    QFETCH(bool, chosenAsTheSystemWritesIt);
+    const QString path = savePath(QStringLiteral("krv2/slot1.sav"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    savefixture::writeFile(path, savefixture::numberedSave());
+    const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+    // Windows writes "C:\krv2\slot1.sav", and accepts both separators in what it is given.
+    QString systemPath = path;
+    if (windows)
+        systemPath.replace(u'/', u'\\');
+
+    m_editor->open(chosenAsTheSystemWritesIt ? systemPath : path);
+
+    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + systemPath + QStringLiteral(" is open"));
 }
 
 void tst_OpenAndSwitch::openAsksTheDialogWithItsSettings()
@@ -162,7 +191,7 @@ void tst_OpenAndSwitch::secondOpenKeepsThePlayer()
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(5, 50000));
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("5"));
     QCOMPARE(m_editor->scrollBar()->value(), 5);
-    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath(QStringLiteral("other.sav")) + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->status(), openStatus(savePath(QStringLiteral("other.sav"))));
 }
 
 void tst_OpenAndSwitch::switchWithoutEditsShowsNoMessage()
@@ -173,7 +202,7 @@ void tst_OpenAndSwitch::switchWithoutEditsShowsNoMessage()
     QCOMPARE(m_editor->box(QStringLiteral("plyr"))->text(), QStringLiteral("2"));
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not modified"));
-    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->status(), openStatus(savePath()));
 
     m_editor->pressScrollKey(Qt::Key_Down);
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(3));

@@ -237,7 +237,7 @@ void tst_Save::saveWithoutEditsStillWrites()
     pressSave();
 
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->status(), openStatus(savePath()));
     QCOMPARE(m_editor->values(), QStringList({"2001", "2002", "2003"}));
     QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(m_editor->fileSystem.log().count(QStringLiteral("openForWriting")), 1);

@@ -177,7 +177,7 @@ void tst_Window::typingMarksTheFileAsModified()
     QTest::keyClicks(m_editor->box(QStringLiteral("Text2")), QStringLiteral("7"));
 
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
-    QCOMPARE(m_editor->status(), QStringLiteral("File: ") + path + QStringLiteral(" is open"));
+    QCOMPARE(m_editor->status(), openStatus(path));
 }
 
 void tst_Window::typingAndDeletingStaysModified()
@@ -243,7 +243,7 @@ void tst_Window::statusLineOffersItsWholeText()
     m_editor->open(path);
 
     QWidget *status = m_editor->control<QWidget>(QStringLiteral("Status"));
-    const QString expected = QStringLiteral("File: ") + path + QStringLiteral(" is open");
+    const QString expected = openStatus(path);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(status);
     QCOMPARE(accessible->text(QAccessible::Name), expected);
     QCOMPARE(accessible->text(QAccessible::Description), expected);

@@ -1,7 +1,13 @@
 #include "editorfixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTest>
+
+QString openStatus(const QString &path)
+{
+    return QStringLiteral("File: ") + QDir::toNativeSeparators(path) + QStringLiteral(" is open");
+}
 
 EditorFixture::EditorFixture()
     : window(std::make_unique<editor::frmMain>(

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+/// The status line's text while `path` is open: the path as the system writes it.
+[[nodiscard]] QString openStatus(const QString &path);
+
 /// The real window, shown offscreen, with scripted platform services.
 class EditorFixture
 {
