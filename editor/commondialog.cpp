@@ -1,5 +1,6 @@
 #include "commondialog.h"
 
+#include "opendialog.h"
 #include "startfolder.h"
 
 #include <QDir>
@@ -9,26 +10,6 @@
 namespace editor {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString caseInsensitivePattern(const QString &pattern)
-{
-    QString result;
-    for (const QChar c : pattern) {
-        if (c.toLower() == c.toUpper()) {
-            result += c;
-            continue;
-        }
-        result += u'[';
-        result += c.toLower();
-        result += c.toUpper();
-        result += u']';
-    }
-    return result;
-}
-
-} // namespace
 
 CommonDialog::CommonDialog(FileChooser &chooser)
     : m_chooser(chooser)
@@ -49,7 +30,7 @@ QString toolkitNameFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
         QStringList patterns = pieces[i + 1].split(u';', Qt::SkipEmptyParts);
         for (QString &pattern : patterns)
-            pattern = caseInsensitivePattern(pattern.trimmed());
+            pattern = anyCasePattern(pattern.trimmed());
         entries += pieces[i] + u" ("_s + patterns.join(u' ') + u')';
     }
     return entries.join(u";;");

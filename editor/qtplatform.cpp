@@ -1,6 +1,7 @@
 #include "qtplatform.h"
 
 #include "applicationinfo.h"
+#include "opendialog.h"
 #include "taskbar.h"
 
 #include <QApplication>
@@ -57,9 +58,7 @@ void configureOpenDialog(QFileDialog &dialog, const OpenFileRequest &request)
     dialog.setDirectory(request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    // The toolkit's own dialog is the same on every desktop and honours case-insensitive patterns;
-    // the player sees only the filter's description.
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setOptions(openDialogOptions());
     dialog.setNameFilter(request.nameFilter);
 }
 

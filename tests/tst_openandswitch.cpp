@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QOperatingSystemVersion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -107,10 +106,9 @@ void tst_OpenAndSwitch::statusNamesTheFileWithTheSystemsSeparators()
     const QString path = savePath(QStringLiteral("krv2/slot1.sav"));
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     savefixture::writeFile(path, savefixture::numberedSave());
-    const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
     // Windows writes "C:\krv2\slot1.sav", and accepts both separators in what it is given.
     QString systemPath = path;
-    if (windows)
+    if (onWindows())
         systemPath.replace(u'/', u'\\');
 
     m_editor->open(chosenAsTheSystemWritesIt ? systemPath : path);
@@ -127,7 +125,7 @@ void tst_OpenAndSwitch::openAsksTheDialogWithItsSettings()
     for (const editor::OpenFileRequest &request : m_editor->fileChooser.requests) {
         QCOMPARE(request.title, QStringLiteral("Please find your Savegame."));
         QCOMPARE(request.folder, QDir::homePath());
-        QCOMPARE(request.nameFilter, QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])"));
+        QCOMPARE(request.nameFilter, saveGamesNameFilter());
     }
 }
 

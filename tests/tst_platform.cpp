@@ -1,5 +1,6 @@
 #include "applicationinfo.h"
 #include "commondialog.h"
+#include "editorfixture.h"
 #include "qtplatform.h"
 #include "savefixture.h"
 #include "scriptedplatform.h"
@@ -25,7 +26,9 @@ private slots:
 
     void captionShowsFirstAndFourthVersionNumbers_data();
     void captionShowsFirstAndFourthVersionNumbers();
+    void filterMatchesWithoutRegardToCase_data();
     void filterMatchesWithoutRegardToCase();
+    void dialogIsTheSystemsOwnOnWindowsOnly();
     void dialogListsSaveFilesWhateverTheirCase();
     void startFolder_data();
     void startFolder();
@@ -70,12 +73,43 @@ void tst_Platform::captionShowsFirstAndFourthVersionNumbers()
     QCOMPARE(startCaption({major, minor, build, revision}), caption);
 }
 
+void tst_Platform::filterMatchesWithoutRegardToCase_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("windowsFilter");
+    QTest::addColumn<QString>("qtDialogFilter");
+
+    // Windows' common dialog matches names in any case by itself and knows no bracket expressions;
+    // Qt's own dialog, used elsewhere, matches case by case.
+    QTest::newRow("save-games") << "KRV2 Savegames(*.sav)|*.sav" << "KRV2 Savegames(*.sav) (*.sav)"
+                                << "KRV2 Savegames(*.sav) (*.[sS][aA][vV])";
+    QTest::newRow("two-entries-two-patterns") << "Saves|*.sav;*.s2|All files|*" << "Saves (*.sav *.s2);;All files (*)"
+                                              << "Saves (*.[sS][aA][vV] *.[sS]2);;All files (*)";
+}
+
 void tst_Platform::filterMatchesWithoutRegardToCase()
 {
-    QCOMPARE(toolkitNameFilter(QStringLiteral("KRV2 Savegames(*.sav)|*.sav")),
-             QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])"));
-    QCOMPARE(toolkitNameFilter(QStringLiteral("Saves|*.sav;*.s2|All files|*")),
-             QStringLiteral("Saves (*.[sS][aA][vV] *.[sS]2);;All files (*)"));
+    QFETCH(QString, filter);
+    QFETCH(QString, windowsFilter);
+    QFETCH(QString, qtDialogFilter);
+
+    QCOMPARE(toolkitNameFilter(filter), onWindows() ? windowsFilter : qtDialogFilter);
+}
+
+void tst_Platform::dialogIsTheSystemsOwnOnWindowsOnly()
+{
+    QFileDialog dialog;
+    configureOpenDialog(dialog, {QStringLiteral("Please find your Savegame."), QDir::tempPath(), saveGamesNameFilter()});
+
+    // Windows players know its common dialog; Qt's own is the same on every other desktop.
+    QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), !onWindows());
+    // Either shows the description alone, as written before the patterns.
+    QVERIFY(dialog.testOption(QFileDialog::HideNameFilterDetails));
+    QCOMPARE(dialog.nameFilters(), QStringList{saveGamesNameFilter()});
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Please find your Savegame."));
+    QCOMPARE(dialog.directory(), QDir(QDir::tempPath()));
 }
 
 void tst_Platform::dialogListsSaveFilesWhateverTheirCase()
@@ -85,6 +119,8 @@ void tst_Platform::dialogListsSaveFilesWhateverTheirCase()
     for (const char *name : {"SLOT1.SAV", "slot2.sav", "Slot3.Sav", "notes.txt", "slot4.sav.txt"})
         savefixture::writeFile(dir.filePath(QLatin1String(name)), "x");
 
+    // Shown without a modal loop, even Windows shows Qt's own dialog, whose list can be read; it
+    // matches names there without regard to case, as the common dialog does.
     QFileDialog dialog;
     configureOpenDialog(dialog, {QStringLiteral("Please find your Savegame."), dir.path(),
                                  toolkitNameFilter(QStringLiteral("KRV2 Savegames(*.sav)|*.sav"))});
@@ -140,7 +176,7 @@ void tst_Platform::cancelLeavesFileNameAsItWas()
     QCOMPARE(chooser.requests.size(), 2);
     QCOMPARE(chooser.requests[0].title, QStringLiteral("Title"));
     QCOMPARE(chooser.requests[0].folder, QDir::homePath());
-    QCOMPARE(chooser.requests[0].nameFilter, QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])"));
+    QCOMPARE(chooser.requests[0].nameFilter, saveGamesNameFilter());
 }
 
 void tst_Platform::messageBox_data()

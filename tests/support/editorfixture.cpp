@@ -2,11 +2,23 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QOperatingSystemVersion>
 #include <QTest>
 
 QString openStatus(const QString &path)
 {
     return QStringLiteral("File: ") + QDir::toNativeSeparators(path) + QStringLiteral(" is open");
+}
+
+bool onWindows()
+{
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+}
+
+QString saveGamesNameFilter()
+{
+    return onWindows() ? QStringLiteral("KRV2 Savegames(*.sav) (*.sav)")
+                       : QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])");
 }
 
 EditorFixture::EditorFixture()

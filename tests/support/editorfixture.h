@@ -13,6 +13,13 @@
 /// The status line's text while `path` is open: the path as the system writes it.
 [[nodiscard]] QString openStatus(const QString &path);
 
+/// Windows writes paths with backslashes, and its open-file dialog is the system's own.
+[[nodiscard]] bool onWindows();
+
+/// The filter the window gives the open-file dialog: Windows' common dialog matches names without
+/// regard to case by itself, while Qt's own dialog elsewhere is given each letter in both cases.
+[[nodiscard]] QString saveGamesNameFilter();
+
 /// The real window, shown offscreen, with scripted platform services.
 class EditorFixture
 {

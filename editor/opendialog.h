@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+namespace editor {
+
+// What differs between the systems' open-file dialogs; each system has its own source file.
+
+/// The options the open-file dialog is shown with.
+[[nodiscard]] QFileDialog::Options openDialogOptions();
+
+/// A file-name pattern as the open-file dialog needs it to match names without regard to case.
+[[nodiscard]] QString anyCasePattern(const QString &pattern);
+
+} // namespace editor

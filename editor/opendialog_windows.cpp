@@ -1,0 +1,18 @@
+#include "opendialog.h"
+
+namespace editor {
+
+// The system's own common dialog, as Windows programs show it. The player sees only the filter's
+// description, as written before the patterns.
+QFileDialog::Options openDialogOptions()
+{
+    return QFileDialog::HideNameFilterDetails;
+}
+
+// The common dialog matches names without regard to case, and knows no bracket expressions.
+QString anyCasePattern(const QString &pattern)
+{
+    return pattern;
+}
+
+} // namespace editor
