@@ -115,7 +115,9 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     , CmD1(services.fileChooser)
 {
     setObjectName(u"frmMain"_s);
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The last flag gives the thin frame of a fixed tool window on Windows, not the resizing one.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     // Tool windows lose this with their flags, yet closing the only window must end the program.
     setAttribute(Qt::WA_QuitOnClose);
     setFixedSize(twips(0, 0, 4455, 2775).size());

@@ -145,6 +145,7 @@ void tst_Window::windowIsAFixedSizeToolWindow()
     QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)); // a thin frame
     QVERIFY(window.testAttribute(Qt::WA_QuitOnClose));
     QVERIFY(!window.windowIcon().isNull());
     QCOMPARE(window.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
