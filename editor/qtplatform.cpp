@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace editor {
 
@@ -80,8 +81,10 @@ void QtProgramEnd::endNow()
 void showCentred(QWidget &window)
 {
     keepOutOfTaskbar(window);
+    // Windows knows the frame as soon as the native window exists; X11 only once it is mapped.
+    window.winId();
     if (const QScreen *screen = window.screen()) {
-        QRect frame = window.frameGeometry();
+        QRect frame = window.geometry().marginsAdded(window.windowHandle()->frameMargins());
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
