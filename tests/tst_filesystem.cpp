@@ -1,7 +1,8 @@
-#include "childprocess.h"
 #include "failure.h"
+#include "filesystemerror.h"
 #include "localfilesystem.h"
 #include "savefixture.h"
+#include "systemfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,21 +10,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <atomic>
+#include <thread>
 
 using savefile::LocalFileSystem;
 using savefixture::readFile;
 using savefixture::writeFile;
+using systemfiles::Special;
+
+// Skips the test, or its row, for the reason this system gives; with no reason it goes on.
+#define SKIP_IF_CANNOT(why)                                                                                            \
+    do {                                                                                                               \
+        if (const QString reason = (why); !reason.isEmpty())                                                           \
+            QSKIP(qPrintable(reason));                                                                                 \
+    } while (false)
 
 namespace {
 
 const QString notFound = QStringLiteral("The file or folder was not found.");
 const QString folderInTheWay = QStringLiteral("A folder is in the way.");
+const QString inUse = QStringLiteral("The file is in use by another program.");
+const QString notOrdinaryFile = QStringLiteral("This is not an ordinary file.");
 
 QString failureOf(const std::function<void()> &call)
 {
@@ -49,12 +56,50 @@ void addCopyWayColumn()
     QTest::addColumn<bool>("unnamedFiles");
 }
 
-int modeOf(const QString &path)
+// Why this system cannot copy the way a row names, or empty where it can.
+QString whyCannotCopy(bool unnamedFiles)
 {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return -1;
-    return int(status.st_mode & 07777);
+    return unnamedFiles ? systemfiles::whyNot(Special::UnnamedFiles) : QString();
+}
+
+// An ordinary file that then gets the mark its kind names, see mark() and holdIfHeld().
+bool isMarkedFile(const QString &kind)
+{
+    return kind == u"hidden-file" || kind == u"system-file" || kind == u"read-only-file" || kind == u"held-file";
+}
+
+// Gives a file the mark that a row's kind names; yes when it has it.
+bool mark(const QString &kind, const QString &path)
+{
+    if (kind.startsWith(u"hidden"))
+        return systemfiles::makeHidden(path);
+    if (kind.startsWith(u"system"))
+        return systemfiles::makeSystemFile(path);
+    if (kind.startsWith(u"read-only"))
+        return systemfiles::makeReadOnly(path);
+    return true;
+}
+
+// Another program's hold on the file, keeping everyone else out, for the rows that want one.
+std::unique_ptr<systemfiles::HeldFile> holdIfHeld(const QString &kind, const QString &path)
+{
+    if (kind != u"held-file")
+        return {};
+    return systemfiles::holdOpen(path, systemfiles::Denying::Everything);
+}
+
+// Why this system cannot make what a row of that kind needs, or empty where it can.
+QString whyCannotMake(const QString &kind)
+{
+    if (kind.contains(u"link"))
+        return systemfiles::whyNot(Special::SymbolicLinks);
+    if (kind.contains(u"pipe"))
+        return systemfiles::whyNot(Special::NamedPipes);
+    if (kind.contains(u"hidden") || kind.contains(u"system"))
+        return systemfiles::whyNot(Special::FileAttributes);
+    if (kind.contains(u"held"))
+        return systemfiles::whyNot(Special::ShareModes);
+    return {};
 }
 
 } // namespace
@@ -87,6 +132,13 @@ private slots:
     void copyFlushesTheFolderOnceTheBackupIsNamed();
     void accessDenied();
     void descriptionsAreDistinct();
+    void copyIsAnOrdinaryFileInSight();
+    void copyInProgressIsOutOfSight();
+    void anotherProgramsHold_data();
+    void anotherProgramsHold();
+    void writingAReadOnlyFileIsDenied();
+    void systemErrorDescriptions_data();
+    void systemErrorDescriptions();
 
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -111,7 +163,7 @@ void tst_FileSystem::init()
 QString tst_FileSystem::copyFailure(const QString &source, const QString &target, bool unnamedFiles)
 {
     const auto copy = [&] { return failureOf([&] { m_fileSystem.copy(source, target); }); };
-    return unnamedFiles ? copy() : childprocess::runWithoutUnnamedFiles(copy);
+    return unnamedFiles ? copy() : systemfiles::withoutUnnamedFiles(copy);
 }
 
 void tst_FileSystem::writingKeepsEveryOtherByte()
@@ -176,6 +228,8 @@ void tst_FileSystem::openingWhatIsNoOrdinaryFile_data()
     QTest::newRow("folder-for-writing") << "folder" << true << folderInTheWay;
     QTest::newRow("named-pipe-for-reading") << "pipe" << false << "This is not an ordinary file.";
     QTest::newRow("missing-for-reading") << "missing" << false << notFound;
+    QTest::newRow("device-for-reading") << "device" << false << notOrdinaryFile;
+    QTest::newRow("device-for-writing") << "device" << true << notOrdinaryFile;
 }
 
 void tst_FileSystem::openingWhatIsNoOrdinaryFile()
@@ -184,11 +238,14 @@ void tst_FileSystem::openingWhatIsNoOrdinaryFile()
     QFETCH(bool, forWriting);
     QFETCH(QString, description);
 
-    const QString target = path(QStringLiteral("slot.sav"));
+    SKIP_IF_CANNOT(whyCannotMake(kind));
+    QString target = path(QStringLiteral("slot.sav"));
     if (kind == u"folder")
         QVERIFY(QDir().mkdir(target));
     if (kind == u"pipe")
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QVERIFY(systemfiles::makeNamedPipe(target));
+    if (kind == u"device")
+        target = systemfiles::deviceIn(m_dir->path());
 
     // A pipe with no writer would block a plain open for ever.
     QCOMPARE(failureOf([&] {
@@ -216,12 +273,19 @@ void tst_FileSystem::existence_data()
     QTest::newRow("named-pipe") << "pipe" << false;
     QTest::newRow("below-a-file") << "below-a-file" << false;
     QTest::newRow("empty-path") << "empty-path" << false;
+    QTest::newRow("hidden-file") << "hidden-file" << false;
+    QTest::newRow("system-file") << "system-file" << false;
+    QTest::newRow("read-only-file") << "read-only-file" << true;
+    QTest::newRow("file-held-by-another-program") << "held-file" << true;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("name-with-wildcard") << "wildcard" << false;
 }
 
 void tst_FileSystem::existence()
 {
     QFETCH(QString, kind);
     QFETCH(bool, ordinaryFile);
+    SKIP_IF_CANNOT(whyCannotMake(kind));
 
     writeFile(path(QStringLiteral("real.sav")), "data");
     QVERIFY(QDir().mkdir(path(QStringLiteral("folder"))));
@@ -233,19 +297,28 @@ void tst_FileSystem::existence()
     else if (kind == u"folder")
         asked = path(QStringLiteral("folder"));
     else if (kind == u"link-to-file")
-        QVERIFY(QFile::link(path(QStringLiteral("real.sav")), asked));
+        QVERIFY(systemfiles::makeSymbolicLink(path(QStringLiteral("real.sav")), asked));
     else if (kind == u"link-to-folder")
-        QVERIFY(QFile::link(path(QStringLiteral("folder")), asked));
+        QVERIFY(systemfiles::makeSymbolicLink(path(QStringLiteral("folder")), asked));
     else if (kind == u"dangling-link")
-        QVERIFY(QFile::link(path(QStringLiteral("gone.sav")), asked));
+        QVERIFY(systemfiles::makeSymbolicLink(path(QStringLiteral("gone.sav")), asked));
     else if (kind == u"link-loop")
-        QVERIFY(QFile::link(asked, asked));
+        QVERIFY(systemfiles::makeSymbolicLink(asked, asked));
     else if (kind == u"pipe")
-        QCOMPARE(::mkfifo(QFile::encodeName(asked).constData(), 0600), 0);
+        QVERIFY(systemfiles::makeNamedPipe(asked));
     else if (kind == u"below-a-file")
         asked = path(QStringLiteral("real.sav/inner.sav"));
     else if (kind == u"empty-path")
         asked.clear();
+    else if (kind == u"device")
+        asked = systemfiles::deviceIn(m_dir->path());
+    else if (kind == u"wildcard")
+        asked = path(QStringLiteral("real*"));
+    else if (isMarkedFile(kind))
+        writeFile(asked, "data");
+    QVERIFY(mark(kind, asked));
+    const auto held = holdIfHeld(kind, asked);
+    QVERIFY(held || kind != u"held-file");
 
     QCOMPARE(m_fileSystem.isOrdinaryFile(asked), ordinaryFile);
 }
@@ -260,6 +333,7 @@ void tst_FileSystem::copyIsComplete_data()
 void tst_FileSystem::copyIsComplete()
 {
     QFETCH(bool, unnamedFiles);
+    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
     const QByteArray bytes = savefixture::canaryBytes(200000);
     writeFile(path(QStringLiteral("slot1.sav")), bytes);
 
@@ -288,17 +362,18 @@ void tst_FileSystem::copyKeepsThePermissionBits()
 {
     QFETCH(bool, unnamedFiles);
     QFETCH(int, mode);
+    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    SKIP_IF_CANNOT(systemfiles::whyNotPermissionBits(mode));
     const QString source = path(QStringLiteral("slot1.sav"));
     writeFile(source, "data");
-    QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(mode)), 0);
+    QVERIFY(systemfiles::setPermissionBits(source, mode));
 
-    // The strictest mask, so that only the copy itself can give the backup its bits.
-    const mode_t previousMask = ::umask(077);
-    const QString description = copyFailure(source, path(QStringLiteral("slot1.bak")), unnamedFiles);
-    ::umask(previousMask);
+    // Only the copy itself may give the backup its bits, not what new files get anyway.
+    const QString description = systemfiles::withFewestPermissionsForNewFiles(
+        [&] { return copyFailure(source, path(QStringLiteral("slot1.bak")), unnamedFiles); });
 
     QCOMPARE(description, QString());
-    QCOMPARE(modeOf(path(QStringLiteral("slot1.bak"))), mode);
+    QCOMPARE(systemfiles::permissionBitsOf(path(QStringLiteral("slot1.bak"))), mode);
 }
 
 void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName_data()
@@ -307,12 +382,27 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("description");
 
+    struct Obstacle
+    {
+        const char *row;
+        const char *kind;
+        QString description;
+    };
     const QString nameTaken = QStringLiteral("Another file of that name is in the way.");
+    const Obstacle obstacles[] = {
+        {"file", "file", nameTaken},
+        {"folder", "folder", folderInTheWay},
+        {"link-to-file", "link-to-file", nameTaken},
+        {"dangling-link", "dangling-link", nameTaken},
+        {"read-only-file", "read-only-file", nameTaken},
+        {"hidden-file", "hidden-file", nameTaken},
+        {"system-file", "system-file", nameTaken},
+        {"file-held-by-another-program", "held-file", nameTaken},
+    };
     for (const CopyWay &way : copyWays) {
-        QTest::addRow("file%s", way.rowSuffix) << way.unnamedFiles << "file" << nameTaken;
-        QTest::addRow("folder%s", way.rowSuffix) << way.unnamedFiles << "folder" << folderInTheWay;
-        QTest::addRow("link-to-file%s", way.rowSuffix) << way.unnamedFiles << "link-to-file" << nameTaken;
-        QTest::addRow("dangling-link%s", way.rowSuffix) << way.unnamedFiles << "dangling-link" << nameTaken;
+        for (const Obstacle &obstacle : obstacles)
+            QTest::addRow("%s%s", obstacle.row, way.rowSuffix)
+                << way.unnamedFiles << obstacle.kind << obstacle.description;
     }
 }
 
@@ -321,24 +411,30 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
     QFETCH(bool, unnamedFiles);
     QFETCH(QString, kind);
     QFETCH(QString, description);
+    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    SKIP_IF_CANNOT(whyCannotMake(kind));
 
     writeFile(path(QStringLiteral("slot1.sav")), "new contents");
     const QString target = path(QStringLiteral("slot1.bak"));
     const QString linked = path(QStringLiteral("linked"));
-    if (kind == u"file")
+    if (kind == u"file" || isMarkedFile(kind))
         writeFile(target, "old backup");
     else if (kind == u"folder")
         QVERIFY(QDir().mkdir(target));
     else if (kind == u"link-to-file")
         writeFile(linked, "old backup");
     if (kind.contains(u"link"))
-        QVERIFY(QFile::link(linked, target));
+        QVERIFY(systemfiles::makeSymbolicLink(linked, target));
+    QVERIFY(mark(kind, target));
+    auto held = holdIfHeld(kind, target);
+    QVERIFY(held || kind != u"held-file");
     const QStringList before = entries();
 
     QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), target, unnamedFiles), description);
 
     QCOMPARE(entries(), before);
-    if (kind == u"file")
+    held.reset();
+    if (kind == u"file" || isMarkedFile(kind))
         QCOMPARE(readFile(target), QByteArray("old backup"));
     if (kind == u"link-to-file")
         QCOMPARE(readFile(linked), QByteArray("old backup"));
@@ -363,32 +459,29 @@ void tst_FileSystem::copyFailingPartWayLeavesNothing_data()
 void tst_FileSystem::copyFailingPartWayLeavesNothing()
 {
     QFETCH(bool, unnamedFiles);
+    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
     writeFile(path(QStringLiteral("big.sav")), savefixture::canaryBytes(300000));
 
-    // A limit on the size of files this process writes makes the copy fail in the middle.
-    struct rlimit previous {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit small = previous;
-    small.rlim_cur = 100000;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto failing = std::make_unique<systemfiles::CopyFailingPartWay>(path(QStringLiteral("big.sav")), 100000);
+    SKIP_IF_CANNOT(failing->whyNot());
+    const QString expected = failing->description();
     const QString description =
         copyFailure(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), unnamedFiles);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    failing.reset();
 
-    QCOMPARE(description, QStringLiteral("The file would grow too large for the disk."));
+    QCOMPARE(description, expected);
     QCOMPARE(entries(), QStringList(QStringLiteral("big.sav")));
 }
 
 void tst_FileSystem::copyKilledAtAnyCallLeavesNothingButTheCompleteBackup()
 {
+    SKIP_IF_CANNOT(systemfiles::whyNot(Special::SystemCallTracing));
     // Large enough to take several reads and writes, and a mode no default would give.
     const QByteArray bytes = savefixture::canaryBytes(200000);
     const QString source = path(QStringLiteral("slot1.sav"));
     const QString target = path(QStringLiteral("slot1.bak"));
     writeFile(source, bytes);
-    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0604), 0);
+    QVERIFY(systemfiles::setPermissionBits(source, 0604));
     const QStringList before = entries();
     const QStringList withBackup{QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")};
 
@@ -397,8 +490,8 @@ void tst_FileSystem::copyKilledAtAnyCallLeavesNothingButTheCompleteBackup()
     int leftTheBackup = 0;
     for (int killedBefore = 1;; ++killedBefore) {
         int calls = 0;
-        const bool ended = childprocess::runTraced([&] { m_fileSystem.copy(source, target); },
-                                                   [&](const childprocess::SystemCall &) { return ++calls == killedBefore; });
+        const bool ended = systemfiles::runTraced([&] { m_fileSystem.copy(source, target); },
+                                                  [&](const systemfiles::SystemCall &) { return ++calls == killedBefore; });
         if (ended)
             break;
         const QStringList after = entries();
@@ -409,7 +502,7 @@ void tst_FileSystem::copyKilledAtAnyCallLeavesNothingButTheCompleteBackup()
             continue;
         }
         QCOMPARE(readFile(target), bytes);
-        QCOMPARE(modeOf(target), 0604);
+        QCOMPARE(systemfiles::permissionBitsOf(target), 0604);
         ++leftTheBackup;
         QVERIFY(QFile::remove(target));
     }
@@ -420,63 +513,169 @@ void tst_FileSystem::copyKilledAtAnyCallLeavesNothingButTheCompleteBackup()
 
 void tst_FileSystem::copyFlushesTheFolderOnceTheBackupIsNamed()
 {
+    SKIP_IF_CANNOT(systemfiles::whyNot(Special::SystemCallTracing));
     const QString source = path(QStringLiteral("slot1.sav"));
     const QString target = path(QStringLiteral("slot1.bak"));
     writeFile(source, "data");
     const QString folder = QDir(m_dir->path()).canonicalPath();
 
     bool flushedAfterNaming = false;
-    const auto watch = [&](const childprocess::SystemCall &call) {
-        const QString flushed = QFile::symLinkTarget(
-            QStringLiteral("/proc/%1/fd/%2").arg(call.process).arg(call.firstArgument));
-        if (call.number == SYS_fsync && flushed == folder && QFile::exists(target))
+    const auto watch = [&](const systemfiles::SystemCall &call) {
+        if (call.flushed == folder && QFile::exists(target))
             flushedAfterNaming = true;
         return false;
     };
-    QVERIFY(childprocess::runTraced([&] { m_fileSystem.copy(source, target); }, watch));
+    QVERIFY(systemfiles::runTraced([&] { m_fileSystem.copy(source, target); }, watch));
 
     QVERIFY(flushedAfterNaming);
 }
 
 void tst_FileSystem::accessDenied()
 {
+    SKIP_IF_CANNOT(systemfiles::whyNot(Special::PermissionBits));
     const QString locked = path(QStringLiteral("locked.sav"));
     writeFile(locked, "secret");
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther));
     const QString expected = QStringLiteral("Access to the file was denied.");
+    const auto openingFailsWith = [&](const QString &description) {
+        return systemfiles::asOrdinaryUser(
+            [&] { return failureOf([&] { (void)m_fileSystem.openForReading(locked); }) == description; });
+    };
 
-    if (::geteuid() != 0) {
-        QCOMPARE(failureOf([&] { (void)m_fileSystem.openForReading(locked); }), QString());
-        QVERIFY(QFile::setPermissions(locked, {}));
-        QCOMPARE(failureOf([&] { (void)m_fileSystem.openForReading(locked); }), expected);
-        return;
-    }
-    // Root may open anything, so the check runs in a child that has given up its rights.
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(failureOf([&] { (void)m_fileSystem.openForReading(locked); }) == expected ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(openingFailsWith(QString()));
+    QVERIFY(QFile::setPermissions(locked, {}));
+    QVERIFY(openingFailsWith(expected));
 }
 
 void tst_FileSystem::descriptionsAreDistinct()
 {
-    const QList<int> errors{ENOENT, EACCES, EISDIR, ENXIO, ENOSPC};
+    QSet<savefile::FileSystemError> kinds;
     QSet<QString> descriptions;
-    for (const int error : errors) {
-        const QString description = savefile::describeSystemError(error);
+    for (const systemfiles::SystemError &error : systemfiles::systemErrors()) {
+        const QString description = savefile::describeSystemError(error.code);
         QVERIFY(!description.isEmpty());
         QVERIFY(!description.contains(u'\n'));
+        kinds += error.kind;
         descriptions += description;
     }
-    QCOMPARE(descriptions.size(), errors.size());
+    QCOMPARE(descriptions.size(), kinds.size());
+    for (const auto kind : {savefile::FileSystemError::NotFound, savefile::FileSystemError::AccessDenied,
+                            savefile::FileSystemError::DriveNotReady, savefile::FileSystemError::DiskFull})
+        QVERIFY(kinds.contains(kind));
+}
+
+void tst_FileSystem::copyIsAnOrdinaryFileInSight()
+{
+    writeFile(path(QStringLiteral("slot1.sav")), "contents");
+
+    m_fileSystem.copy(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")));
+
+    QVERIFY(m_fileSystem.isOrdinaryFile(path(QStringLiteral("slot1.bak"))));
+    QVERIFY(systemfiles::isInSight(path(QStringLiteral("slot1.bak"))));
+}
+
+void tst_FileSystem::copyInProgressIsOutOfSight()
+{
+    const QString source = path(QStringLiteral("slot1.sav"));
+    const QString target = path(QStringLiteral("slot1.bak"));
+    const QByteArray bytes = savefixture::canaryBytes(8 * 1024 * 1024);
+    writeFile(source, bytes);
+
+    // What a player listing the folder sees while the copy runs, other than the save and the backup.
+    std::atomic<bool> copying = true;
+    std::thread copy([&] {
+        m_fileSystem.copy(source, target);
+        copying = false;
+    });
+    QStringList seen;
+    while (copying) {
+        for (const QString &name : entries()) {
+            if (name != u"slot1.sav" && name != u"slot1.bak" && systemfiles::isInSight(path(name)))
+                seen += name;
+        }
+    }
+    copy.join();
+
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(readFile(target), bytes);
+}
+
+void tst_FileSystem::anotherProgramsHold_data()
+{
+    QTest::addColumn<systemfiles::Denying>("denying");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("description");
+
+    using systemfiles::Denying;
+    QTest::newRow("denying-everything-reading") << Denying::Everything << "read" << inUse;
+    QTest::newRow("denying-everything-writing") << Denying::Everything << "write" << inUse;
+    QTest::newRow("denying-everything-copying") << Denying::Everything << "copy" << inUse;
+    QTest::newRow("denying-writing-reading") << Denying::Writing << "read" << QString();
+    QTest::newRow("denying-writing-writing") << Denying::Writing << "write" << inUse;
+    QTest::newRow("denying-writing-copying") << Denying::Writing << "copy" << QString();
+    QTest::newRow("denying-nothing-reading") << Denying::Nothing << "read" << QString();
+    QTest::newRow("denying-nothing-writing") << Denying::Nothing << "write" << QString();
+    QTest::newRow("denying-nothing-copying") << Denying::Nothing << "copy" << QString();
+}
+
+void tst_FileSystem::anotherProgramsHold()
+{
+    QFETCH(systemfiles::Denying, denying);
+    QFETCH(QString, operation);
+    QFETCH(QString, description);
+    SKIP_IF_CANNOT(denying == systemfiles::Denying::Nothing ? QString() : systemfiles::whyNot(Special::ShareModes));
+
+    const QString save = path(QStringLiteral("slot1.sav"));
+    const QString backup = path(QStringLiteral("slot1.bak"));
+    writeFile(save, "contents");
+    const auto held = systemfiles::holdOpen(save, denying);
+    QVERIFY(held);
+
+    QCOMPARE(failureOf([&] {
+                 if (operation == u"read")
+                     m_fileSystem.openForReading(save)->close();
+                 else if (operation == u"write")
+                     m_fileSystem.openForWriting(save)->close();
+                 else
+                     m_fileSystem.copy(save, backup);
+             }),
+             description);
+    const bool copied = operation == u"copy" && description.isEmpty();
+    QCOMPARE(entries(), copied ? QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")})
+                               : QStringList(QStringLiteral("slot1.sav")));
+    if (copied)
+        QCOMPARE(readFile(backup), QByteArray("contents"));
+}
+
+void tst_FileSystem::writingAReadOnlyFileIsDenied()
+{
+    SKIP_IF_CANNOT(systemfiles::whyNot(Special::ReadOnlyFiles));
+    const QString save = path(QStringLiteral("slot1.sav"));
+    writeFile(save, "contents");
+    QVERIFY(systemfiles::makeReadOnly(save));
+
+    QCOMPARE(failureOf([&] { (void)m_fileSystem.openForWriting(save); }),
+             QStringLiteral("Access to the file was denied."));
+    QCOMPARE(failureOf([&] { m_fileSystem.openForReading(save)->close(); }), QString());
+    QCOMPARE(readFile(save), QByteArray("contents"));
+}
+
+void tst_FileSystem::systemErrorDescriptions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<savefile::FileSystemError>("kind");
+
+    for (const systemfiles::SystemError &error : systemfiles::systemErrors())
+        QTest::newRow(error.name) << error.code << error.kind;
+}
+
+void tst_FileSystem::systemErrorDescriptions()
+{
+    QFETCH(int, code);
+    QFETCH(savefile::FileSystemError, kind);
+
+    QCOMPARE(savefile::describeSystemError(code), savefile::describe(kind));
 }
 
 QTEST_GUILESS_MAIN(tst_FileSystem)

@@ -1,6 +1,7 @@
 #include "backup.h"
 #include "editorfixture.h"
 #include "savefixture.h"
+#include "systemfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -396,9 +397,9 @@ void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
     const QString linked = path(QStringLiteral("elsewhere.dat"));
     if (linkedFileExists)
         writeFile(linked, "not a backup");
-    if (!savefixture::makeSymbolicLink(linked, backup()))
-        QSKIP("This system makes no symbolic links here: Windows needs Developer Mode or the privilege "
-              "to create them, and Wine 8 makes none");
+    if (const QString why = systemfiles::whyNot(systemfiles::Special::SymbolicLinks); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(systemfiles::makeSymbolicLink(linked, backup()));
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
 

@@ -28,8 +28,4 @@ void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint
 void writeFile(const QString &path, const QByteArray &bytes);
 [[nodiscard]] QByteArray readFile(const QString &path);
 
-/// Makes `link` a symbolic link to `target`, which need not exist; false where the system
-/// makes none.
-[[nodiscard]] bool makeSymbolicLink(const QString &target, const QString &link);
-
 } // namespace savefixture

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "filesystemerror.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+/// What the file-system tests make that each operating system makes its own way, or not at all.
+namespace systemfiles {
+
+/// Things a test needs that not every system has.
+enum class Special {
+    SymbolicLinks,
+    NamedPipes,
+    /// The hidden and the system mark of a file.
+    FileAttributes,
+    /// Another program's open file that keeps the editor out.
+    ShareModes,
+    /// Reading denied through a file's permission bits.
+    PermissionBits,
+    /// Writing refused to this user because a file is read-only.
+    ReadOnlyFiles,
+    /// A file made without a name and named once it is complete, so that a copy cut short leaves nothing.
+    UnnamedFiles,
+    /// A child process stopped before each of its system calls, to be killed there or watched.
+    SystemCallTracing,
+};
+
+/// Empty where this system can make `special`; otherwise why not, for QSKIP.
+[[nodiscard]] QString whyNot(Special special);
+
+[[nodiscard]] bool makeSymbolicLink(const QString &target, const QString &link);
+[[nodiscard]] bool makeNamedPipe(const QString &path);
+[[nodiscard]] bool makeHidden(const QString &path);
+[[nodiscard]] bool makeSystemFile(const QString &path);
+[[nodiscard]] bool makeReadOnly(const QString &path);
+
+/// Gives a file exactly the permission bits `mode`, as chmod() takes them; yes when it has them.
+[[nodiscard]] bool setPermissionBits(const QString &path, int mode);
+/// A file's permission bits, as chmod() takes them; -1 when there is no such file.
+[[nodiscard]] int permissionBitsOf(const QString &path);
+/// Empty where a file can carry exactly the permission bits `mode`; otherwise why not, for QSKIP.
+[[nodiscard]] QString whyNotPermissionBits(int mode);
+/// What `work` returns while this process makes new files with the strictest mask, so that only
+/// `work` itself can give a file more bits than its owner's.
+[[nodiscard]] QString withFewestPermissionsForNewFiles(const std::function<QString()> &work);
+
+/// A name in `folder` (or anywhere, where the system has one place for them) that opens a device.
+[[nodiscard]] QString deviceIn(const QString &folder);
+
+/// Whether a player listing its folder sees the file; a file already gone is not seen.
+[[nodiscard]] bool isInSight(const QString &path);
+
+/// What another program's open file keeps out while the program holds it.
+enum class Denying { Everything, Writing, Nothing };
+
+/// Another program's hold on a file, released when destroyed.
+class HeldFile
+{
+public:
+    virtual ~HeldFile() = default;
+};
+
+/// Null where this system cannot deny that (see Special::ShareModes) or the file cannot be opened.
+[[nodiscard]] std::unique_ptr<HeldFile> holdOpen(const QString &path, Denying denying);
+
+/// Runs `check` with no more rights than an ordinary user has, and returns its answer.
+[[nodiscard]] bool asOrdinaryUser(const std::function<bool()> &check);
+
+/// While it lives, every copy of the file fails once it has copied `bytes` of it, where the system can
+/// make it so.
+class CopyFailingPartWay
+{
+public:
+    CopyFailingPartWay(const QString &source, qint64 bytes);
+    CopyFailingPartWay(const CopyFailingPartWay &) = delete;
+    CopyFailingPartWay &operator=(const CopyFailingPartWay &) = delete;
+    ~CopyFailingPartWay();
+
+    /// Empty when copies now fail part-way; otherwise why this system cannot make them.
+    [[nodiscard]] QString whyNot() const;
+    /// What the failing copy reports.
+    [[nodiscard]] QString description() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+/// What `work` returns where no file system offers unnamed files (see Special::UnnamedFiles), so
+/// that a copy goes by a hidden name instead.
+[[nodiscard]] QString withoutUnnamedFiles(const std::function<QString()> &work);
+
+/// A system call that a traced child is about to make, as far as the tests look at it.
+struct SystemCall
+{
+    /// The path of what the call flushes to the disk; empty for calls of other kinds.
+    QString flushed;
+};
+
+/// Runs `work` in a child process that stops before each of its system calls; the child is killed
+/// before the first call for which `killBefore` says yes. Yes when the child ended on its own instead.
+/// Only where whyNot(Special::SystemCallTracing) is empty.
+[[nodiscard]] bool runTraced(const std::function<void()> &work,
+                             const std::function<bool(const SystemCall &)> &killBefore);
+
+/// One of this system's error numbers and the kind of failure a player should be told it is.
+struct SystemError
+{
+    const char *name;
+    int code;
+    savefile::FileSystemError kind;
+};
+
+/// Every error number the editor tells apart on this system.
+[[nodiscard]] QList<SystemError> systemErrors();
+
+} // namespace systemfiles

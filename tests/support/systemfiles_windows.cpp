@@ -1,0 +1,281 @@
+#include "systemfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include <windows.h>
+
+namespace systemfiles {
+
+using savefile::FileSystemError;
+
+namespace {
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool setAttribute(const QString &path, DWORD attribute, bool set)
+{
+    const std::wstring name = nativePath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && SetFileAttributesW(name.c_str(), set ? attributes | attribute : attributes & ~attribute);
+}
+
+// A file's one permission bit of its own is the read-only mark. As Qt reports it, too, a file is
+// readable by everyone and, unless marked read-only, writable by everyone its access list lets in.
+constexpr int readOnlyBits = 0444;
+constexpr int writableBits = 0666;
+
+class WindowsHeldFile final : public HeldFile
+{
+public:
+    explicit WindowsHeldFile(HANDLE handle)
+        : m_handle(handle)
+    {
+    }
+    WindowsHeldFile(const WindowsHeldFile &) = delete;
+    WindowsHeldFile &operator=(const WindowsHeldFile &) = delete;
+    ~WindowsHeldFile() override { CloseHandle(m_handle); }
+
+private:
+    HANDLE m_handle;
+};
+
+HANDLE openShared(const QString &path, DWORD access, DWORD sharing)
+{
+    return CreateFileW(nativePath(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Wine's CreateSymbolicLinkW reports success and makes nothing; Windows wants a privilege.
+QString whyNoSymbolicLinks()
+{
+    const QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("link"));
+    if (!CreateSymbolicLinkW(nativePath(link).c_str(), nativePath(dir.path()).c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return QStringLiteral("Only administrators and developer mode may make symbolic links on Windows");
+    const DWORD attributes = GetFileAttributesW(nativePath(link).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return QStringLiteral("This system makes no symbolic links (Wine reports them made but makes none)");
+    return {};
+}
+
+// Wine keeps the read-only mark as Unix permissions, and those bind no root user.
+QString whyReadOnlyIsNotEnforced()
+{
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("read-only"));
+    const HANDLE made = CreateFileW(nativePath(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_READONLY, nullptr);
+    CloseHandle(made);
+    const HANDLE written = openShared(file, GENERIC_WRITE, 0);
+    if (written == INVALID_HANDLE_VALUE)
+        return {};
+    CloseHandle(written);
+    SetFileAttributesW(nativePath(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+    return QStringLiteral("This user may write files marked read-only (as under Wine run by root)");
+}
+
+} // namespace
+
+QString whyNot(Special special)
+{
+    switch (special) {
+    case Special::SymbolicLinks: {
+        static const QString why = whyNoSymbolicLinks();
+        return why;
+    }
+    case Special::NamedPipes:
+        return QStringLiteral("Named pipes on Windows live apart from the file system, so none bears a file's name");
+    case Special::FileAttributes:
+    case Special::ShareModes:
+        return {};
+    case Special::PermissionBits:
+        return QStringLiteral("Windows keeps the right to read in access lists, not permission bits");
+    case Special::UnnamedFiles:
+        return QStringLiteral("Windows makes no file without a name: a copy goes by a hidden interim name");
+    case Special::SystemCallTracing:
+        return QStringLiteral("Windows has nothing like ptrace to stop a child before each of its system calls");
+    case Special::ReadOnlyFiles: {
+        static const QString why = whyReadOnlyIsNotEnforced();
+        return why;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+bool makeSymbolicLink(const QString &target, const QString &link)
+{
+    const DWORD flags = QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    return CreateSymbolicLinkW(nativePath(link).c_str(), nativePath(target).c_str(),
+                               flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+}
+
+bool makeNamedPipe(const QString &)
+{
+    return false;
+}
+
+bool makeHidden(const QString &path)
+{
+    return setAttribute(path, FILE_ATTRIBUTE_HIDDEN, true);
+}
+
+bool makeSystemFile(const QString &path)
+{
+    return setAttribute(path, FILE_ATTRIBUTE_SYSTEM, true);
+}
+
+bool makeReadOnly(const QString &path)
+{
+    return setAttribute(path, FILE_ATTRIBUTE_READONLY, true);
+}
+
+bool setPermissionBits(const QString &path, int mode)
+{
+    return whyNotPermissionBits(mode).isEmpty() && setAttribute(path, FILE_ATTRIBUTE_READONLY, mode == readOnlyBits);
+}
+
+int permissionBitsOf(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return -1;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? readOnlyBits : writableBits;
+}
+
+QString whyNotPermissionBits(int mode)
+{
+    if (mode == readOnlyBits || mode == writableBits)
+        return {};
+    return QStringLiteral("Windows keeps who may read and write in access lists; a file only says if it is read-only");
+}
+
+// No new file is marked read-only unless it is made so.
+QString withFewestPermissionsForNewFiles(const std::function<QString()> &work)
+{
+    return work();
+}
+
+QString deviceIn(const QString &folder)
+{
+    return folder + QStringLiteral("/NUL");
+}
+
+// Wine reports a leading dot as the hidden mark, but Windows hides nothing by its name.
+bool isInSight(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    return !(attributes & FILE_ATTRIBUTE_HIDDEN) || QFileInfo(path).fileName().startsWith(u'.');
+}
+
+std::unique_ptr<HeldFile> holdOpen(const QString &path, Denying denying)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    switch (denying) {
+    case Denying::Everything:
+        handle = openShared(path, GENERIC_READ, 0);
+        break;
+    case Denying::Writing:
+        handle = openShared(path, GENERIC_READ, FILE_SHARE_READ);
+        break;
+    case Denying::Nothing:
+        handle = openShared(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        break;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    return std::make_unique<WindowsHeldFile>(handle);
+}
+
+bool asOrdinaryUser(const std::function<bool()> &check)
+{
+    return check();
+}
+
+// Another program's lock on the rest of the file makes the copy's read of it fail.
+struct CopyFailingPartWay::State
+{
+    HANDLE locker = INVALID_HANDLE_VALUE;
+    bool binds = false;
+};
+
+CopyFailingPartWay::CopyFailingPartWay(const QString &source, qint64 bytes)
+    : m_state(std::make_unique<State>())
+{
+    m_state->locker = openShared(source, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    OVERLAPPED from{};
+    from.Offset = DWORD(bytes);
+    if (!LockFileEx(m_state->locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, 0, &from))
+        return;
+    const HANDLE reader = openShared(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    char byte = 0;
+    DWORD count = 0;
+    m_state->binds = !ReadFile(reader, &byte, 1, &count, &from) && GetLastError() == ERROR_LOCK_VIOLATION;
+    CloseHandle(reader);
+}
+
+CopyFailingPartWay::~CopyFailingPartWay()
+{
+    CloseHandle(m_state->locker);
+}
+
+QString CopyFailingPartWay::whyNot() const
+{
+    if (m_state->binds)
+        return {};
+    return QStringLiteral("Nothing makes a copy stop half-way here: Wine enforces no byte-range locks");
+}
+
+QString CopyFailingPartWay::description() const
+{
+    return savefile::describe(FileSystemError::InUse);
+}
+
+// Every copy goes by an interim name here.
+QString withoutUnnamedFiles(const std::function<QString()> &work)
+{
+    return work();
+}
+
+bool runTraced(const std::function<void()> &, const std::function<bool(const SystemCall &)> &)
+{
+    qFatal("%s", qPrintable(whyNot(Special::SystemCallTracing)));
+}
+
+QList<SystemError> systemErrors()
+{
+    return {
+        {"ERROR_FILE_NOT_FOUND", ERROR_FILE_NOT_FOUND, FileSystemError::NotFound},
+        {"ERROR_PATH_NOT_FOUND", ERROR_PATH_NOT_FOUND, FileSystemError::NotFound},
+        {"ERROR_INVALID_DRIVE", ERROR_INVALID_DRIVE, FileSystemError::NotFound},
+        {"ERROR_BAD_NETPATH", ERROR_BAD_NETPATH, FileSystemError::NotFound},
+        {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED, FileSystemError::AccessDenied},
+        {"ERROR_WRITE_PROTECT", ERROR_WRITE_PROTECT, FileSystemError::WriteProtected},
+        {"ERROR_ALREADY_EXISTS", ERROR_ALREADY_EXISTS, FileSystemError::NameTaken},
+        {"ERROR_FILE_EXISTS", ERROR_FILE_EXISTS, FileSystemError::NameTaken},
+        {"ERROR_NOT_READY", ERROR_NOT_READY, FileSystemError::DriveNotReady},
+        {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE, FileSystemError::DriveNotReady},
+        {"ERROR_CRC", ERROR_CRC, FileSystemError::DriveNotReady},
+        {"ERROR_DEV_NOT_EXIST", ERROR_DEV_NOT_EXIST, FileSystemError::DriveNotReady},
+        {"ERROR_DISK_FULL", ERROR_DISK_FULL, FileSystemError::DiskFull},
+        {"ERROR_HANDLE_DISK_FULL", ERROR_HANDLE_DISK_FULL, FileSystemError::DiskFull},
+        {"ERROR_FILE_TOO_LARGE", ERROR_FILE_TOO_LARGE, FileSystemError::FileTooLarge},
+        {"ERROR_SHARING_VIOLATION", ERROR_SHARING_VIOLATION, FileSystemError::InUse},
+        {"ERROR_LOCK_VIOLATION", ERROR_LOCK_VIOLATION, FileSystemError::InUse},
+        {"ERROR_FILENAME_EXCED_RANGE", ERROR_FILENAME_EXCED_RANGE, FileSystemError::NameTooLong},
+        {"ERROR_CANT_RESOLVE_FILENAME", ERROR_CANT_RESOLVE_FILENAME, FileSystemError::TooManyLinks},
+        {"ERROR_TOO_MANY_OPEN_FILES", ERROR_TOO_MANY_OPEN_FILES, FileSystemError::TooManyOpenFiles},
+    };
+}
+
+} // namespace systemfiles
