@@ -39,13 +39,17 @@ void tst_CommandLine::readsTheArguments_data()
     QTest::addColumn<QString>("saveFile");
 
     const QString here = QDir::currentPath();
+    // On Windows a path from the root lies on the current folder's drive, as in "Z:/saves"; other
+    // systems have no drives.
+    const QString drive = here.section(u'/', 0, 0);
     QTest::newRow("none") << QStringList{} << CommandLine::Request::Start << "";
-    QTest::newRow("full-path") << QStringList{"/saves/slot1.sav"} << CommandLine::Request::Start << "/saves/slot1.sav";
+    QTest::newRow("full-path") << QStringList{"/saves/slot1.sav"} << CommandLine::Request::Start << drive + "/saves/slot1.sav";
     QTest::newRow("relative-path-made-full")
         << QStringList{"saves/slot1.sav"} << CommandLine::Request::Start << here + "/saves/slot1.sav";
-    QTest::newRow("any-extension") << QStringList{"/saves/slot1.bak"} << CommandLine::Request::Start << "/saves/slot1.bak";
+    QTest::newRow("any-extension")
+        << QStringList{"/saves/slot1.bak"} << CommandLine::Request::Start << drive + "/saves/slot1.bak";
     QTest::newRow("name-with-blanks")
-        << QStringList{"/my saves/slot 1.sav"} << CommandLine::Request::Start << "/my saves/slot 1.sav";
+        << QStringList{"/my saves/slot 1.sav"} << CommandLine::Request::Start << drive + "/my saves/slot 1.sav";
     QTest::newRow("dash-name-after-double-dash")
         << QStringList{"--", "-slot1.sav"} << CommandLine::Request::Start << here + "/-slot1.sav";
     QTest::newRow("empty-argument-opens-nothing") << QStringList{""} << CommandLine::Request::Start << "";
@@ -119,7 +123,8 @@ void tst_CommandLine::programPrintsAndEnds()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments);
+    // Windows ends printed lines with CR LF.
+    program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments, QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY2(program.waitForFinished(30000), "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitStatus);

@@ -117,7 +117,7 @@ void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
 
     QCOMPARE(fromTheCommandLine.view(), chosenInTheDialog.view());
     QCOMPARE(fromTheCommandLine.values(), savefixture::numberedAmounts(1));
-    QCOMPARE(fromTheCommandLine.status(), QStringLiteral("File: ") + savePath() + QStringLiteral(" is open"));
+    QCOMPARE(fromTheCommandLine.status(), openStatus(savePath()));
     QCOMPARE(fromTheCommandLine.caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
     QVERIFY(fromTheCommandLine.messageBoxes.shown.isEmpty());
     verifySavesUntouched();

@@ -3,7 +3,6 @@
 #include "winefolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,24 +11,41 @@ namespace {
 
 const QString gameFolder = QStringLiteral("C:\\krv2");
 
-// Makes each entry of `layout` under `root`: "a/b/" is a folder, "a -> b" a symbolic link to b,
-// anything else an ordinary file.
+const QString linkArrow = QStringLiteral(" -> ");
+
+// Makes each entry of `layout` under `root`: "a/b/" is a folder, "a -> b" a symbolic link to b (here
+// only the folder that holds it; makeLinks makes the link), anything else an ordinary file.
 void makeLayout(const QString &root, const QStringList &layout)
 {
     const QDir dir(root);
     for (const QString &entry : layout) {
-        const QString link = QStringLiteral(" -> ");
         if (entry.endsWith(u'/')) {
             QVERIFY2(dir.mkpath(entry), qPrintable(entry));
-        } else if (entry.contains(link)) {
-            const QString name = entry.section(link, 0, 0);
-            QVERIFY(dir.mkpath(QFileInfo(name).path()));
-            QVERIFY2(QFile::link(entry.section(link, 1), dir.filePath(name)), qPrintable(entry));
         } else {
-            QVERIFY(dir.mkpath(QFileInfo(entry).path()));
-            savefixture::writeFile(dir.filePath(entry), "not a folder");
+            const QString name = entry.section(linkArrow, 0, 0);
+            QVERIFY(dir.mkpath(QFileInfo(name).path()));
+            if (!entry.contains(linkArrow))
+                savefixture::writeFile(dir.filePath(name), "not a folder");
         }
     }
+}
+
+// Makes the symbolic links "a -> b" of `layout` under `root`; false where the system makes none.
+[[nodiscard]] bool makeLinks(const QString &root, const QStringList &layout)
+{
+    const QDir dir(root);
+    for (const QString &entry : layout) {
+        if (entry.contains(linkArrow)
+            && !savefixture::makeSymbolicLink(entry.section(linkArrow, 1), dir.filePath(entry.section(linkArrow, 0, 0))))
+            return false;
+    }
+    return true;
+}
+
+// Windows finds a folder by its name in any case, so an answer may spell the name as it was asked.
+[[nodiscard]] QString asTheSystemComparesNames(const QString &path)
+{
+    return onWindows() ? path.toCaseFolded() : path;
 }
 
 } // namespace
@@ -136,8 +152,12 @@ void tst_WineFolder::mapsTheWindowsFolderIntoAPrefix()
     QFETCH(QString, expected);
 
     makeLayout(m_root->path(), layout);
+    if (!makeLinks(m_root->path(), layout))
+        QSKIP("This row needs the symbolic links of a Wine prefix, such as dosdevices/c:, which this system "
+              "cannot make: Windows allows no colon in a name, and Wine 8 makes no links");
 
-    QCOMPARE(editor::wineStartFolder(windowsFolder, underRoot(winePrefix), home()), expectedFolder(expected));
+    QCOMPARE(asTheSystemComparesNames(editor::wineStartFolder(windowsFolder, underRoot(winePrefix), home())),
+             asTheSystemComparesNames(expectedFolder(expected)));
 }
 
 void tst_WineFolder::loadStartsInThePrefixOfTheEnvironment_data()
@@ -167,7 +187,8 @@ void tst_WineFolder::loadStartsInThePrefixOfTheEnvironment()
     editor.open(QString());
 
     QCOMPARE(editor.fileChooser.requests.size(), 1);
-    QCOMPARE(editor.fileChooser.requests[0].folder, expectedFolder(expected));
+    // A Windows program finds C:\krv2 itself, and never looks into Wine's prefixes.
+    QCOMPARE(editor.fileChooser.requests[0].folder, onWindows() ? QDir::homePath() : expectedFolder(expected));
 }
 
 QTEST_MAIN(tst_WineFolder)
