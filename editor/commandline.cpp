@@ -1,10 +1,10 @@
 #include "commandline.h"
 
+#include "console.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace editor {
 
@@ -43,10 +43,11 @@ CommandLine readCommandLine(const QStringList &arguments)
     return {CommandLine::Request::Start, files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath(), {}};
 }
 
-int printMessage(const CommandLine &commandLine)
+int reportMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes)
 {
     const bool misuse = commandLine.request == CommandLine::Request::Misuse;
-    std::fputs((commandLine.message + u'\n').toLocal8Bit().constData(), misuse ? stderr : stdout);
+    if (!printToConsole(commandLine.message, misuse))
+        messageBoxes.show(commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
     return misuse ? misuseStatus : 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,8 @@ struct CommandLine
 /// Reads the arguments, the program's own name first: one save file at most, --help and --version.
 [[nodiscard]] CommandLine readCommandLine(const QStringList &arguments);
 
-/// Prints the message of a request other than Start and answers the program's exit status.
-[[nodiscard]] int printMessage(const CommandLine &commandLine);
+/// Prints the message of a request other than Start, or shows it in a message box where the program
+/// has nowhere to print, and answers the program's exit status.
+[[nodiscard]] int reportMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes);
 
 } // namespace editor

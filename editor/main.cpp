@@ -15,12 +15,12 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
+    editor::QtMessageBoxes messageBoxes;
     const editor::CommandLine commandLine = editor::readCommandLine(QCoreApplication::arguments());
     if (commandLine.request != editor::CommandLine::Request::Start)
-        return editor::printMessage(commandLine);
+        return editor::reportMessage(commandLine, messageBoxes);
 
     savefile::LocalFileSystem fileSystem;
-    editor::QtMessageBoxes messageBoxes;
     editor::QtFileChooser fileChooser;
     editor::QtProgramEnd programEnd;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});

@@ -1,4 +1,6 @@
 #include "commandline.h"
+#include "nowheretoprint.h"
+#include "scriptedplatform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +26,8 @@ private slots:
     void misuseIsOneLineNamingTheUsage();
     void programPrintsAndEnds_data();
     void programPrintsAndEnds();
+    void messageBoxWhereThereIsNowhereToPrint_data();
+    void messageBoxWhereThereIsNowhereToPrint();
 };
 
 void tst_CommandLine::initTestCase()
@@ -135,6 +139,34 @@ void tst_CommandLine::programPrintsAndEnds()
     // A usage error is one line.
     if (!errorOutput.isEmpty())
         QCOMPARE(printedError.count(u'\n'), 1);
+}
+
+void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint_data()
+{
+    programPrintsAndEnds_data();
+}
+
+// A Windows program started from the desktop, or from a shortcut that passes it options.
+void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    const CommandLine commandLine = readCommandLine(QStringList{"krv2sge"} + arguments);
+
+    ScriptedMessageBoxes messageBoxes;
+    int status = -1;
+    if (!runWithNowhereToPrint([&] { status = editor::reportMessage(commandLine, messageBoxes); }))
+        QSKIP("Programs on this system always print their messages; only on Windows may they have nowhere to");
+
+    QCOMPARE(status, exitStatus);
+    QCOMPARE(messageBoxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = messageBoxes.shown.constFirst();
+    // The box shows what the program would have printed, without the final line break.
+    const bool misuse = !errorOutput.isEmpty();
+    QVERIFY2((box.text + u'\n').startsWith(misuse ? errorOutput : output), qPrintable(box.text));
+    QCOMPARE(box.style, misuse ? editor::MessageBoxStyle::Error : editor::MessageBoxStyle::Plain);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

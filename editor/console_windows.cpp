@@ -1,0 +1,60 @@
+#include "console.h"
+
+#include <QByteArray>
+
+#include <string>
+
+#include <windows.h>
+
+namespace editor {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A console takes the text as it is; a pipe or a file takes the bytes of the system's code page.
+bool writeLine(HANDLE handle, const QString &text)
+{
+    const QString line = text + u"\r\n"_s;
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = line.toStdWString();
+        return WriteConsoleW(handle, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    }
+    const QByteArray bytes = line.toLocal8Bit();
+    return WriteFile(handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+}
+
+bool isOpen(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// A program without a console window of its own, started from a command prompt, gets no handles to
+// that console, but may join it for a moment.
+bool writeToParentConsole(const QString &text)
+{
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool written = console != INVALID_HANDLE_VALUE && writeLine(console, text);
+    if (console != INVALID_HANDLE_VALUE)
+        CloseHandle(console);
+    FreeConsole();
+    return written;
+}
+
+} // namespace
+
+bool printToConsole(const QString &text, bool isError)
+{
+    // Output sent to a pipe or a file, as by a script, arrives as a handle of its own.
+    const HANDLE handle = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (isOpen(handle))
+        return writeLine(handle, text);
+    return writeToParentConsole(text);
+}
+
+} // namespace editor
