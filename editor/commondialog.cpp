@@ -1,7 +1,6 @@
 #include "commondialog.h"
 
 #include "opendialog.h"
-#include "startfolder.h"
 
 #include <QDir>
 #include <QFileInfo>

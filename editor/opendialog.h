@@ -13,4 +13,7 @@ namespace editor {
 /// A file-name pattern as the open-file dialog needs it to match names without regard to case.
 [[nodiscard]] QString anyCasePattern(const QString &pattern);
 
+/// Where the open-file dialog starts when its InitDir names no folder of this system.
+[[nodiscard]] QString fallbackStartFolder(const QString &initDir);
+
 } // namespace editor

@@ -1,5 +1,9 @@
 #include "opendialog.h"
 
+#include "winefolder.h"
+
+#include <QDir>
+
 namespace editor {
 
 // Qt's own dialog: the desktops' dialogs differ from one another, and not all of them take the
@@ -24,6 +28,12 @@ QString anyCasePattern(const QString &pattern)
         result += u']';
     }
     return result;
+}
+
+// Here the game runs under Wine, which keeps its Windows folders inside a prefix.
+QString fallbackStartFolder(const QString &initDir)
+{
+    return wineStartFolder(initDir, qEnvironmentVariable("WINEPREFIX"), QDir::homePath());
 }
 
 } // namespace editor

@@ -1,5 +1,7 @@
 #include "opendialog.h"
 
+#include <QDir>
+
 namespace editor {
 
 // The system's own common dialog, as Windows programs show it. The player sees only the filter's
@@ -13,6 +15,12 @@ QFileDialog::Options openDialogOptions()
 QString anyCasePattern(const QString &pattern)
 {
     return pattern;
+}
+
+// Folders here are the game's own, so one that is missing is nowhere else either.
+QString fallbackStartFolder(const QString &)
+{
+    return QDir::homePath();
 }
 
 } // namespace editor
