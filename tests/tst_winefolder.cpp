@@ -1,5 +1,6 @@
 #include "editorfixture.h"
 #include "savefixture.h"
+#include "systemfiles.h"
 #include "winefolder.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void makeLayout(const QString &root, const QStringList &layout)
     const QDir dir(root);
     for (const QString &entry : layout) {
         if (entry.contains(linkArrow)
-            && !savefixture::makeSymbolicLink(entry.section(linkArrow, 1), dir.filePath(entry.section(linkArrow, 0, 0))))
+            && !systemfiles::makeSymbolicLink(entry.section(linkArrow, 1), dir.filePath(entry.section(linkArrow, 0, 0))))
             return false;
     }
     return true;

@@ -53,17 +53,14 @@ HANDLE openShared(const QString &path, DWORD access, DWORD sharing)
                        nullptr);
 }
 
-// Wine's CreateSymbolicLinkW reports success and makes nothing; Windows wants a privilege.
+// Windows wants a privilege or developer mode; Wine's CreateSymbolicLinkW reports success and
+// makes nothing.
 QString whyNoSymbolicLinks()
 {
     const QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("link"));
-    if (!CreateSymbolicLinkW(nativePath(link).c_str(), nativePath(dir.path()).c_str(),
-                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return QStringLiteral("Only administrators and developer mode may make symbolic links on Windows");
-    const DWORD attributes = GetFileAttributesW(nativePath(link).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return QStringLiteral("This system makes no symbolic links (Wine reports them made but makes none)");
+    if (!makeSymbolicLink(dir.path(), dir.filePath(QStringLiteral("link"))))
+        return QStringLiteral("This system makes no symbolic links here: Windows lets only administrators "
+                              "and developer mode make them, and Wine makes none");
     return {};
 }
 
@@ -114,8 +111,12 @@ QString whyNot(Special special)
 bool makeSymbolicLink(const QString &target, const QString &link)
 {
     const DWORD flags = QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-    return CreateSymbolicLinkW(nativePath(link).c_str(), nativePath(target).c_str(),
-                               flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (!CreateSymbolicLinkW(nativePath(link).c_str(), nativePath(target).c_str(),
+                             flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    // Wine reports success and makes nothing.
+    const DWORD attributes = GetFileAttributesW(nativePath(link).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool makeNamedPipe(const QString &)
