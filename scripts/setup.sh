@@ -44,3 +44,11 @@ build_in() {
 build_editor() {
     build_in "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
+
+# timed LABEL COMMAND...: runs the command and says how long it took.
+timed() {
+    local label=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "-- $label: $((SECONDS - start)) s"
+}
