@@ -3,17 +3,14 @@
 
 find_program(KRV2SGE_WINE wine REQUIRED)
 
+include("${CMAKE_CURRENT_LIST_DIR}/MinGWRuntime.cmake")
+
 # Folders holding the DLLs that every program of the build loads.
 function(krv2sge_runtime_dll_folders out)
     set(folders "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
-    foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-        execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${dll}
-                        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-            message(FATAL_ERROR "The MinGW runtime ${dll} was not found beside ${CMAKE_CXX_COMPILER}")
-        endif()
-        get_filename_component(folder "${path}" DIRECTORY)
-        get_filename_component(folder "${folder}" REALPATH)
+    krv2sge_mingw_runtime_dlls(dlls)
+    foreach(dll IN LISTS dlls)
+        get_filename_component(folder "${dll}" DIRECTORY)
         list(APPEND folders "${folder}")
     endforeach()
     list(REMOVE_DUPLICATES folders)
