@@ -6,24 +6,18 @@ set -euo pipefail
 program=$1
 screenshot=$2
 with_save=${3:-}
+source "$(dirname "$0")/xserver.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 editor_pid=
-xvfb_pid=
 cleanup() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and tells us its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work"
 
 arguments=()
 caption='Korvanth II - SGE v1.1'
@@ -36,17 +30,14 @@ fi
 QT_QPA_PLATFORM=xcb "$program" "${arguments[@]}" >"$work/editor.log" 2>&1 &
 editor_pid=$!
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" | head -n 1) \
+window=$(find_window "$caption" 20) \
     || fail "no window captioned \"$caption\" appeared: $(cat "$work/editor.log")"
-size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
+size=$(x_window_size "$window")
 [ "$size" = 297x185 ] || fail "the window's client area is $size, not 297x185"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the window asks to be in the taskbar"
 xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "the window is no tool window"
 
-sleep 0.5 # let it finish painting
-mkdir -p "$(dirname "$screenshot")"
-import -window "$window" "$screenshot"
-[ -s "$screenshot" ] || fail "no screenshot"
+save_screenshot "$window" "$screenshot"
 
 kill "$editor_pid"
 wait "$editor_pid" 2>/dev/null || true
