@@ -88,6 +88,7 @@ expect taskbar-button no "the window has a taskbar button"
 expect close-box yes "the window has no close box"
 expect minimize-box no "the window has a minimize button"
 expect maximize-box no "the window has a maximize button"
+expect sizing-frame no "the window has a frame for resizing, not the thin frame of a fixed window"
 # Wine draws the tool window's frame itself, so the X window is the whole frame.
 expect frame "$(x_window_size "$window")" "X and Windows disagree on the window's size"
 

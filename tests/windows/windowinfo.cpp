@@ -48,5 +48,6 @@ int wmain(int argc, wchar_t **argv)
     std::printf("close-box %s\n", yesNo((style & WS_SYSMENU) != 0));
     std::printf("minimize-box %s\n", yesNo((style & WS_MINIMIZEBOX) != 0));
     std::printf("maximize-box %s\n", yesNo((style & WS_MAXIMIZEBOX) != 0));
+    std::printf("sizing-frame %s\n", yesNo((style & WS_THICKFRAME) != 0));
     return 0;
 }
