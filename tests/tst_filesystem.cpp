@@ -18,13 +18,6 @@ using savefixture::readFile;
 using savefixture::writeFile;
 using systemfiles::Special;
 
-// Skips the test, or its row, for the reason this system gives; with no reason it goes on.
-#define SKIP_IF_CANNOT(why)                                                                                            \
-    do {                                                                                                               \
-        if (const QString reason = (why); !reason.isEmpty())                                                           \
-            QSKIP(qPrintable(reason));                                                                                 \
-    } while (false)
-
 namespace {
 
 const QString notFound = QStringLiteral("The file or folder was not found.");

@@ -397,8 +397,7 @@ void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
     const QString linked = path(QStringLiteral("elsewhere.dat"));
     if (linkedFileExists)
         writeFile(linked, "not a backup");
-    if (const QString why = systemfiles::whyNot(systemfiles::Special::SymbolicLinks); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SymbolicLinks));
     QVERIFY(systemfiles::makeSymbolicLink(linked, backup()));
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));

@@ -4,9 +4,18 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <memory>
+
+// Skips the test, or its row, for the reason this system gives (a whyNot...() answer); with no
+// reason it goes on.
+#define SKIP_IF_CANNOT(why)                                                                                            \
+    do {                                                                                                               \
+        if (const QString reason = (why); !reason.isEmpty())                                                           \
+            QSKIP(qPrintable(reason));                                                                                 \
+    } while (false)
 
 /// What the file-system tests make that each operating system makes its own way, or not at all.
 namespace systemfiles {
