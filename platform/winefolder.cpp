@@ -1,10 +1,12 @@
 #include "winefolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace editor {
@@ -68,6 +70,64 @@ std::optional<QString> folderInPrefix(const QString &prefix, const WindowsPath &
     return QFileInfo(*folder).canonicalFilePath();
 }
 
+// Where game launchers make a prefix for each game, under the home folder: every folder that
+// stands for the star is one prefix, or holds one at the rest of the pattern.
+const QStringList launcherPrefixPatterns{
+    u"Games/*"_s, // Lutris
+    u"Games/Heroic/Prefixes/*"_s, // Heroic, older and newer
+    u"Games/Heroic/Prefixes/default/*"_s,
+    u".local/share/bottles/bottles/*"_s, // Bottles, and as a Flatpak
+    u".var/app/com.usebottles.bottles/data/bottles/bottles/*"_s,
+    u".local/share/Steam/steamapps/compatdata/*/pfx"_s, // Steam's Proton, and Steam as a Flatpak
+    u".steam/steam/steamapps/compatdata/*/pfx"_s,
+    u".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/*/pfx"_s,
+    u".PlayOnLinux/wineprefix/*"_s,
+    u".cxoffice/*"_s, // CrossOver
+};
+
+// One listing for each pattern, and none below it, however many prefixes there are.
+QStringList launcherPrefixes(const QString &home)
+{
+    QStringList prefixes;
+    for (const QString &pattern : launcherPrefixPatterns) {
+        const QDir parent(home + u'/' + pattern.section(u"/*"_s, 0, 0));
+        const QString inside = pattern.section(u"/*"_s, 1);
+        const QStringList entries = parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &entry : entries)
+            prefixes += parent.filePath(entry) + inside;
+    }
+    return prefixes;
+}
+
+// The game writes its saves into its folder: the newest of the folder and what it holds directly
+// tells when it ran last, also where a save was written over in place.
+QDateTime lastWritten(const QString &folder)
+{
+    QDateTime newest = QFileInfo(folder).lastModified();
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries)
+        newest = std::max(newest, entry.lastModified());
+    return newest;
+}
+
+std::optional<QString> lastWrittenFolderInPrefixes(const QStringList &prefixes, const WindowsPath &path)
+{
+    std::optional<QString> newestFolder;
+    QDateTime newestTime;
+    for (const QString &prefix : prefixes) {
+        const std::optional<QString> folder = folderInPrefix(prefix, path);
+        if (!folder)
+            continue;
+        const QDateTime written = lastWritten(*folder);
+        if (!newestFolder || written > newestTime) {
+            newestFolder = folder;
+            newestTime = written;
+        }
+    }
+    return newestFolder;
+}
+
 } // namespace
 
 QString wineStartFolder(const QString &windowsFolder, const QString &winePrefix, const QString &home)
@@ -82,7 +142,7 @@ QString wineStartFolder(const QString &windowsFolder, const QString &winePrefix,
         if (const std::optional<QString> folder = folderInPrefix(prefix, *path))
             return *folder;
     }
-    return home;
+    return lastWrittenFolderInPrefixes(launcherPrefixes(home), *path).value_or(home);
 }
 
 } // namespace editor

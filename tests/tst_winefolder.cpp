@@ -3,7 +3,9 @@
 #include "systemfiles.h"
 #include "winefolder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,20 +15,34 @@ namespace {
 const QString gameFolder = QStringLiteral("C:\\krv2");
 
 const QString linkArrow = QStringLiteral(" -> ");
+const QString writtenMark = QStringLiteral(" @ ");
+
+// Gives the file the modification time `hours` after `start`.
+void setWritten(const QString &path, const QDateTime &start, int hours)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(path));
+    QVERIFY(file.setFileTime(start.addSecs(hours * 3600), QFileDevice::FileModificationTime));
+}
 
 // Makes each entry of `layout` under `root`: "a/b/" is a folder, "a -> b" a symbolic link to b (here
-// only the folder that holds it; makeLinks makes the link), anything else an ordinary file.
+// only the folder that holds it; makeLinks makes the link), anything else an ordinary file, which
+// "a @ 2" writes two hours from now: later than every folder made, so it decides when its folder
+// was written.
 void makeLayout(const QString &root, const QStringList &layout)
 {
     const QDir dir(root);
+    const QDateTime now = QDateTime::currentDateTime();
     for (const QString &entry : layout) {
         if (entry.endsWith(u'/')) {
             QVERIFY2(dir.mkpath(entry), qPrintable(entry));
         } else {
-            const QString name = entry.section(linkArrow, 0, 0);
+            const QString name = entry.section(linkArrow, 0, 0).section(writtenMark, 0, 0);
             QVERIFY(dir.mkpath(QFileInfo(name).path()));
             if (!entry.contains(linkArrow))
                 savefixture::writeFile(dir.filePath(name), "not a folder");
+            if (entry.contains(writtenMark))
+                setWritten(dir.filePath(name), now, entry.section(writtenMark, 1).toInt());
         }
     }
 }
@@ -62,6 +78,8 @@ private slots:
     void mapsTheWindowsFolderIntoAPrefix();
     void loadStartsInThePrefixOfTheEnvironment_data();
     void loadStartsInThePrefixOfTheEnvironment();
+    void findingTheGameAmongManyPrefixes_data();
+    void findingTheGameAmongManyPrefixes();
 
 private:
     [[nodiscard]] QString home() const { return m_root->filePath(QStringLiteral("home")); }
@@ -143,6 +161,74 @@ void tst_WineFolder::mapsTheWindowsFolderIntoAPrefix_data()
         << gameFolder << QStringList{"home/.wine/drive_c/"} << "" << "home";
     QTest::newRow("prefix-missing-everything") << gameFolder << QStringList{"prefix/"} << "prefix" << "home";
     QTest::newRow("not-a-windows-folder") << "krv2" << QStringList{"prefix/drive_c/krv2/"} << "prefix" << "home";
+
+    // Game launchers make a prefix for each game.
+    QTest::newRow("lutris")
+        << gameFolder << QStringList{"home/Games/korvanth-ii/drive_c/krv2/"} << unset
+        << "home/Games/korvanth-ii/drive_c/krv2";
+    QTest::newRow("heroic")
+        << gameFolder << QStringList{"home/Games/Heroic/Prefixes/Korvanth II/drive_c/krv2/"} << unset
+        << "home/Games/Heroic/Prefixes/Korvanth II/drive_c/krv2";
+    QTest::newRow("heroic-default-folder")
+        << gameFolder << QStringList{"home/Games/Heroic/Prefixes/default/Korvanth II/drive_c/krv2/"} << unset
+        << "home/Games/Heroic/Prefixes/default/Korvanth II/drive_c/krv2";
+    QTest::newRow("bottles")
+        << gameFolder << QStringList{"home/.local/share/bottles/bottles/Korvanth-II/drive_c/krv2/"} << unset
+        << "home/.local/share/bottles/bottles/Korvanth-II/drive_c/krv2";
+    QTest::newRow("bottles-flatpak")
+        << gameFolder << QStringList{"home/.var/app/com.usebottles.bottles/data/bottles/bottles/Games/drive_c/krv2/"}
+        << unset << "home/.var/app/com.usebottles.bottles/data/bottles/bottles/Games/drive_c/krv2";
+    QTest::newRow("steam-proton")
+        << gameFolder << QStringList{"home/.local/share/Steam/steamapps/compatdata/4087/pfx/drive_c/krv2/"} << unset
+        << "home/.local/share/Steam/steamapps/compatdata/4087/pfx/drive_c/krv2";
+    QTest::newRow("steam-proton-in-dot-steam")
+        << gameFolder << QStringList{"home/.steam/steam/steamapps/compatdata/4087/pfx/drive_c/krv2/"} << unset
+        << "home/.steam/steam/steamapps/compatdata/4087/pfx/drive_c/krv2";
+    QTest::newRow("steam-proton-flatpak")
+        << gameFolder
+        << QStringList{"home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/4087/pfx/"
+                       "drive_c/krv2/"}
+        << unset
+        << "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/4087/pfx/drive_c/krv2";
+    QTest::newRow("playonlinux")
+        << gameFolder << QStringList{"home/.PlayOnLinux/wineprefix/Korvanth_II/drive_c/krv2/"} << unset
+        << "home/.PlayOnLinux/wineprefix/Korvanth_II/drive_c/krv2";
+    QTest::newRow("crossover")
+        << gameFolder << QStringList{"home/.cxoffice/Korvanth II/drive_c/krv2/"} << unset
+        << "home/.cxoffice/Korvanth II/drive_c/krv2";
+    QTest::newRow("launcher-prefix-names-in-any-case")
+        << "C:\\Games\\KRV2" << QStringList{"home/Games/korvanth-ii/drive_c/games/Krv2/"} << unset
+        << "home/Games/korvanth-ii/drive_c/games/Krv2";
+    QTest::newRow("launcher-prefix-with-drive-c-moved-elsewhere")
+        << gameFolder
+        << QStringList{"home/Games/korvanth-ii/dosdevices/c: -> ../../../../games/c", "games/c/Krv2/",
+                       "home/Games/korvanth-ii/drive_c/krv2/"}
+        << unset << "games/c/Krv2";
+    QTest::newRow("launcher-prefix-without-the-game-beside-one-with-it")
+        << gameFolder
+        << QStringList{"home/Games/another-game/drive_c/other/", "home/.cxoffice/korvanth/drive_c/krv2/"} << unset
+        << "home/.cxoffice/korvanth/drive_c/krv2";
+    QTest::newRow("no-launcher-prefix-holds-the-game")
+        << gameFolder << QStringList{"home/Games/another-game/drive_c/other/", "home/.cxoffice/office/drive_c/"}
+        << unset << "home";
+    QTest::newRow("two-prefixes-the-later-written-wins")
+        << gameFolder
+        << QStringList{"home/Games/a/drive_c/krv2/game1.sav @ 1", "home/Games/b/drive_c/krv2/game1.sav @ 2"}
+        << unset << "home/Games/b/drive_c/krv2";
+    QTest::newRow("two-launchers-the-later-written-wins")
+        << gameFolder
+        << QStringList{"home/.local/share/bottles/bottles/k/drive_c/krv2/game1.sav @ 2",
+                       "home/.cxoffice/k/drive_c/krv2/game1.sav @ 1"}
+        << unset << "home/.local/share/bottles/bottles/k/drive_c/krv2";
+    QTest::newRow("wine-prefix-before-a-later-written-launcher-prefix")
+        << gameFolder << QStringList{"prefix/drive_c/krv2/", "home/Games/k/drive_c/krv2/game1.sav @ 1"} << "prefix"
+        << "prefix/drive_c/krv2";
+    QTest::newRow("default-prefix-before-a-later-written-launcher-prefix")
+        << gameFolder << QStringList{"home/.wine/drive_c/krv2/", "home/Games/k/drive_c/krv2/game1.sav @ 1"} << unset
+        << "home/.wine/drive_c/krv2";
+    QTest::newRow("wine-prefix-missing-the-folder-uses-a-launcher-prefix")
+        << gameFolder << QStringList{"prefix/drive_c/", "home/Games/k/drive_c/krv2/"} << "prefix"
+        << "home/Games/k/drive_c/krv2";
 }
 
 void tst_WineFolder::mapsTheWindowsFolderIntoAPrefix()
@@ -190,6 +276,33 @@ void tst_WineFolder::loadStartsInThePrefixOfTheEnvironment()
     QCOMPARE(editor.fileChooser.requests.size(), 1);
     // A Windows program finds C:\krv2 itself, and never looks into Wine's prefixes.
     QCOMPARE(editor.fileChooser.requests[0].folder, onWindows() ? QDir::homePath() : expectedFolder(expected));
+}
+
+void tst_WineFolder::findingTheGameAmongManyPrefixes_data()
+{
+    QTest::addColumn<int>("prefixes");
+
+    QTest::newRow("ten-steam-prefixes") << 10;
+    QTest::newRow("three-hundred-steam-prefixes") << 300;
+}
+
+// Steam keeps a prefix for every game it has run through Proton, so a player may have hundreds,
+// each with a Windows of its own in drive C: that the search must not enter.
+void tst_WineFolder::findingTheGameAmongManyPrefixes()
+{
+    QFETCH(int, prefixes);
+
+    QStringList layout{QStringLiteral("home/Games/korvanth-ii/drive_c/krv2/")};
+    for (int i = 0; i < prefixes; ++i)
+        layout += QStringLiteral("home/.local/share/Steam/steamapps/compatdata/%1/pfx/drive_c/windows/").arg(i);
+    makeLayout(m_root->path(), layout);
+
+    QString found;
+    QBENCHMARK {
+        found = editor::wineStartFolder(gameFolder, QString(), home());
+    }
+    QCOMPARE(asTheSystemComparesNames(found),
+             asTheSystemComparesNames(expectedFolder(QStringLiteral("home/Games/korvanth-ii/drive_c/krv2"))));
 }
 
 QTEST_MAIN(tst_WineFolder)
