@@ -10,7 +10,6 @@ cmake --install "$build_dir" --prefix "$stage/usr" >/dev/null
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in bin/krv2sge \
             share/applications/org.example.krv2sge.desktop \
-            share/icons/hicolor/32x32/apps/org.example.krv2sge.png \
             share/metainfo/org.example.krv2sge.metainfo.xml; do
     [ -f "$stage/usr/$file" ] || fail "$file is not installed"
 done
@@ -26,6 +25,12 @@ grep -qx 'Icon=org.example.krv2sge' "$desktop" || fail "the launcher's icon"
 
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.example.krv2sge.metainfo.xml"
 
-file "$stage/usr/share/icons/hicolor/32x32/apps/org.example.krv2sge.png" | grep -q 'PNG image data, 32 x 32, 8-bit colormap' \
-    || fail "the icon is no 32 x 32 image with a palette"
+# Every size a desktop asks for, each drawn at that size and keeping the icon's palette.
+for size in 16 24 32 48 64 128 256; do
+    icon=$stage/usr/share/icons/hicolor/${size}x${size}/apps/org.example.krv2sge.png
+    [ -f "$icon" ] || fail "no ${size} x ${size} icon is installed"
+    file "$icon" | grep -q "PNG image data, $size x $size, 8-bit colormap" \
+        || fail "the ${size} x ${size} icon is no image of that size with a palette: $(file -b "$icon")"
+done
+
 echo "installed files: 1 passed, 0 failed"

@@ -65,9 +65,13 @@ program="$prefix/drive_c/$folder/krv2sge.exe"
 
 # The icon and version record that Windows shows for the program file.
 resources=$("$windres" -i "$program" -O rc)
-# An icon's width and height, in octal, begin its entry in the group.
-grep -qF '"\040\040' <<<"$resources" || fail "krv2sge.exe has no 32 x 32 icon"
-grep -q 'Has 1 elements' <<<"$resources" || fail "krv2sge.exe's icon has more than one image"
+# One image for each size a desktop asks for. An image's width and height, in octal (256 as 0),
+# begin its entry in the group.
+grep -q 'Has 7 elements' <<<"$resources" || fail "krv2sge.exe's icon does not hold 7 images"
+for size in 16 24 32 48 64 128 256; do
+    octal=$(printf '\\%03o' $((size % 256)))
+    grep -qF "\"$octal$octal" <<<"$resources" || fail "krv2sge.exe's icon has no $size x $size image"
+done
 grep -qx ' FILEVERSION 1, 0, 0, 1' <<<"$resources" || fail "krv2sge.exe's file version is not 1.0.0.1"
 clean_wine wine "C:\\$folder\\krv2sge.exe" >"$work/editor.log" 2>&1 &
 
