@@ -7,9 +7,10 @@ project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$project_root/build"
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-dejavu-core)
-# For the tests: installing, packaging, the real window, clang-tidy, and the fuzzers' clang.
-test_packages=(desktop-file-utils appstream dpkg-dev file xvfb x11-utils xdotool imagemagick
-               clang clang-tidy libclang-rt-14-dev)
+# For the tests: installing, packaging and checking the package, the real window, clang-tidy,
+# and the fuzzers' clang.
+test_packages=(desktop-file-utils appstream libxml2-utils groff-base dpkg-dev lintian file
+               xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev)
 
 missing_packages() {
     local package

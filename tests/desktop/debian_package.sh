@@ -4,6 +4,15 @@ set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Lintian reads the package as an ordinary user, as it asks to be run.
+chmod a+rx "$work"
+as_ordinary_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u nobody -- "$@"
+    else
+        "$@"
+    fi
+}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cpack -G DEB -B "$work" --config "$build_dir/CPackConfig.cmake" >/dev/null
@@ -13,9 +22,12 @@ package=$(ls "$work"/krv2sge_*.deb)
 dpkg-deb -x "$package" "$work/unpacked"
 for file in usr/bin/krv2sge \
             usr/share/applications/org.example.krv2sge.desktop \
-            usr/share/icons/hicolor/32x32/apps/org.example.krv2sge.png \
+            usr/share/icons/hicolor/256x256/apps/org.example.krv2sge.png \
             usr/share/metainfo/org.example.krv2sge.metainfo.xml \
-            usr/share/doc/krv2sge/copyright; do
+            usr/share/man/man1/krv2sge.1.gz \
+            usr/share/doc/krv2sge/changelog.gz \
+            usr/share/doc/krv2sge/copyright \
+            usr/share/lintian/overrides/krv2sge; do
     [ -f "$work/unpacked/$file" ] || fail "$file is not in the package"
 done
 
@@ -30,6 +42,26 @@ grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" || fail "the copyright
 if sed -n '/^License: Expat$/,$p' "$copyright" | grep -q '^$'; then
     fail "the licence's text has an empty line"
 fi
+
+# The changelog that Debian's tools read, made from CHANGELOG.md, and compressed without a name
+# or time stamp: its bytes do not depend on when the package was made.
+changelog=$work/unpacked/usr/share/doc/krv2sge/changelog.gz
+for compressed in "$changelog" "$work/unpacked/usr/share/man/man1/krv2sge.1.gz"; do
+    # Bytes 4 to 8 of a gzip header: the flags (1 for a stored name) and the time stamp.
+    [ "$(od -An -tx1 -j3 -N5 "$compressed")" = " 00 00 00 00 00" ] \
+        || fail "$(basename "$compressed") holds a name or time stamp"
+done
+zcat "$changelog" >"$work/changelog"
+entry() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
+[ "$(entry Version)" = "$(dpkg-deb -f "$package" Version)" ] || fail "the changelog's newest entry is $(entry Version)"
+[ "$(entry Maintainer)" = "$(dpkg-deb -f "$package" Maintainer)" ] || fail "the changelog is signed by $(entry Maintainer)"
+[ "$(entry Date)" = "Thu, 24 Dec 2026 12:00:00 +0000" ] || fail "the changelog's newest entry is dated $(entry Date)"
+entry Changes | grep -q '^  \* The first Save makes a backup beside the file (.bak) and never replaces it;$' \
+    || fail "the changelog does not list CHANGELOG.md's changes: $(entry Changes)"
+
+# Lintian, at its most demanding, finds nothing wrong; what it only notes is shown.
+as_ordinary_user lintian --pedantic --display-info --show-overrides --fail-on none "$package" | tee "$work/lintian.log"
+! grep -q '^[EW]:' "$work/lintian.log" || fail "lintian finds errors or warnings in the package"
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
