@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "endrequest.h"
 #include "frmMain.h"
 #include "localfilesystem.h"
 #include "qtplatform.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     editor::QtFileChooser fileChooser;
     editor::QtProgramEnd programEnd;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
+    editor::closeWhenAskedToEnd(window);
     editor::showCentred(window);
     if (!commandLine.saveFile.isEmpty())
         window.openChosenFile(commandLine.saveFile);

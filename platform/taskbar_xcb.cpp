@@ -27,9 +27,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 void keepOutOfTaskbar(QWidget &window)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    // The offscreen platform, too, answers as X11, with no connection behind it.
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         return; // another kind of desktop, or none
-    xcb_connection_t *connection = x11->connection();
     const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (skipTaskbar == XCB_ATOM_NONE)
         return;

@@ -1,5 +1,7 @@
+#include "asktoend.h"
 #include "commandline.h"
 #include "nowheretoprint.h"
+#include "savefixture.h"
 #include "scriptedplatform.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,22 @@ using editor::CommandLine;
 using editor::readCommandLine;
 
 Q_DECLARE_METATYPE(CommandLine::Request)
+
+namespace {
+
+// Starts the built program itself, offscreen, as a shell or a launcher starts it.
+void startProgram(QProcess &program, const QStringList &arguments, const QTemporaryDir &runtimeFolder)
+{
+    // Desktop sessions provide a runtime folder; without one Qt warns on standard error.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    // Windows ends printed lines with CR LF.
+    program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments, QIODevice::ReadOnly | QIODevice::Text);
+}
+
+} // namespace
 
 class tst_CommandLine : public QObject
 {
@@ -28,6 +46,8 @@ private slots:
     void programPrintsAndEnds();
     void messageBoxWhereThereIsNowhereToPrint_data();
     void messageBoxWhereThereIsNowhereToPrint();
+    void windowRunsUntilAskedToEnd_data();
+    void windowRunsUntilAskedToEnd();
 };
 
 void tst_CommandLine::initTestCase()
@@ -119,16 +139,10 @@ void tst_CommandLine::programPrintsAndEnds()
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
 
-    // Desktop sessions provide a runtime folder; without one Qt warns on standard error.
     QTemporaryDir runtimeFolder;
     QVERIFY(runtimeFolder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    // Windows ends printed lines with CR LF.
-    program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments, QIODevice::ReadOnly | QIODevice::Text);
+    startProgram(program, arguments, runtimeFolder);
     QVERIFY2(program.waitForFinished(30000), "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitStatus);
@@ -167,6 +181,40 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     const bool misuse = !errorOutput.isEmpty();
     QVERIFY2((box.text + u'\n').startsWith(misuse ? errorOutput : output), qPrintable(box.text));
     QCOMPARE(box.style, misuse ? editor::MessageBoxStyle::Error : editor::MessageBoxStyle::Plain);
+}
+
+void tst_CommandLine::windowRunsUntilAskedToEnd_data()
+{
+    QTest::addColumn<bool>("withSave");
+
+    QTest::newRow("no-save") << false;
+    QTest::newRow("save-opened-at-start") << true;
+}
+
+// On a platform with no desktop behind it, too, the window comes up and stays until the program is
+// asked to end; then it ends by itself, as when its window is closed.
+void tst_CommandLine::windowRunsUntilAskedToEnd()
+{
+    QFETCH(bool, withSave);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString save = folder.filePath(QStringLiteral("slot1.sav"));
+    savefixture::writeFile(save, savefixture::numberedSave());
+
+    QProcess program;
+    startProgram(program, withSave ? QStringList{save} : QStringList{}, folder);
+    QVERIFY(program.waitForStarted(30000));
+    if (const QString whyNot = askToEnd(program); !whyNot.isEmpty()) {
+        program.kill();
+        program.waitForFinished(30000);
+        QSKIP(qPrintable(whyNot));
+    }
+
+    QVERIFY2(program.state() == QProcess::NotRunning || program.waitForFinished(30000),
+             "the program did not end when asked to");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(savefixture::readFile(save), savefixture::numberedSave());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QProcess;
+
+/// Asks the running program to end, as the system asks it, once the program has begun to listen
+/// for that. Empty when it was asked; otherwise why this system's tests cannot ask it, for QSKIP.
+[[nodiscard]] QString askToEnd(QProcess &program);
