@@ -30,24 +30,26 @@ CommandLine readCommandLine(const QStringList &arguments)
     const bool understood = parser.parse(arguments);
     const QString usage = parser.helpText().section(u'\n', 0, 0);
     if (!understood)
-        return {CommandLine::Request::Misuse, {}, parser.errorText() + u' ' + usage};
+        return {CommandLine::Request::Misuse, {}, {}, parser.errorText() + u' ' + usage};
     if (parser.isSet(help))
-        return {CommandLine::Request::Help, {}, parser.helpText().trimmed()};
+        return {CommandLine::Request::Help, {}, {}, parser.helpText().trimmed()};
     if (parser.isSet(version))
-        return {CommandLine::Request::Version, {},
+        return {CommandLine::Request::Version, {}, {},
                 QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()};
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
-        return {CommandLine::Request::Misuse, {}, u"Only one save file can be opened at a time. "_s + usage};
+        return {CommandLine::Request::Misuse, {}, {}, u"Only one save file can be opened at a time. "_s + usage};
+    const QString name = files.value(0);
     // The open-file dialog, too, answers a full path.
-    return {CommandLine::Request::Start, files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath(), {}};
+    return {CommandLine::Request::Start, name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath(), name, {}};
 }
 
 int reportMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes)
 {
     const bool misuse = commandLine.request == CommandLine::Request::Misuse;
     if (!printToConsole(commandLine.message, misuse))
-        messageBoxes.show(commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
+        // No window exists yet for the box to stand over.
+        messageBoxes.show(nullptr, commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
     return misuse ? misuseStatus : 0;
 }
 

@@ -15,6 +15,8 @@ struct CommandLine
     Request request = Request::Start;
     /// With Start: the full path of the save to open at once, or empty for none.
     QString saveFile;
+    /// With Start: that save as the arguments name it, to tell the player of it in their own words.
+    QString saveFileName;
     /// With Help and Version the text for standard output; with Misuse the one line for standard
     /// error. No final line break.
     QString message;

@@ -28,6 +28,6 @@ int main(int argc, char *argv[])
     editor::closeWhenAskedToEnd(window);
     editor::showCentred(window);
     if (!commandLine.saveFile.isEmpty())
-        window.openChosenFile(commandLine.saveFile);
+        window.openNamedFile(commandLine.saveFile, commandLine.saveFileName);
     return QApplication::exec();
 }

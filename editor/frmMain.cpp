@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -94,6 +95,11 @@ QString aboutMessage()
         u"Zentho, Marl Iveson, Quibbet, Ondra Vey"_s,
         u"Tessik, Bram Oddeley, Yuuvo, Kestrel Nine."_s,
     }.join(u"\r\n"_s);
+}
+
+QString noFileMessage(const QString &path, const QString &name)
+{
+    return QFileInfo::exists(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
 // The one local file a drag carries; empty for anything else.
@@ -225,9 +231,22 @@ void frmMain::cmdLoad_Click()
 
 void frmMain::openChosenFile(const QString &path)
 {
+    // The dialog returns existing files only, so a name that is none was typed into it: no message.
+    openIfOrdinaryFile(path, [] {});
+}
+
+void frmMain::openNamedFile(const QString &path, const QString &name)
+{
+    openIfOrdinaryFile(path, [&] { showMessage(noFileMessage(path, name), MessageBoxStyle::Error); });
+}
+
+void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()> &whenNoFile)
+{
     runRestoringOnFailure([&] {
-        if (!m_services.fileSystem.isOrdinaryFile(path))
+        if (!m_services.fileSystem.isOrdinaryFile(path)) {
+            whenNoFile();
             return;
+        }
         ReadFile(path);
         for (QWidget *control : std::initializer_list<QWidget *>{Text1, Text2, Text3, VScroll1})
             control->setEnabled(true);
@@ -320,7 +339,8 @@ int frmMain::showMessage(const QString &text, MessageBoxStyle style)
     // A modal box takes the mouse release, so an arrow of the scroll bar held down while it
     // opens would go on stepping behind it.
     VScroll1->endPress();
-    return m_services.messageBoxes.show(text, style);
+    // The window owns the box even when a file manager is active, as after a drop or at start.
+    return m_services.messageBoxes.show(this, text, style);
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
@@ -353,7 +373,7 @@ void frmMain::takeFileDrag(QDropEvent *event)
 {
     const QString path = draggedFile(*event->mimeData());
     // Taken as a copy: after a move the file manager would delete the save.
-    if (path.isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction)) {
+    if (path.isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction) || !isOrdinaryFile(path)) {
         event->ignore();
         return;
     }
@@ -362,6 +382,15 @@ void frmMain::takeFileDrag(QDropEvent *event)
     // Once the drop is over, so that an error box does not hold up the file manager's drag.
     if (event->type() == QEvent::Drop)
         QTimer::singleShot(0, this, [this, path] { openChosenFile(path); });
+}
+
+bool frmMain::isOrdinaryFile(const QString &path)
+{
+    try {
+        return m_services.fileSystem.isOrdinaryFile(path);
+    } catch (const savefile::Failure &) {
+        return false; // a drag cannot tell why; the player can still press Load
+    }
 }
 
 void frmMain::setCaptionSuffix(const QString &suffix)

@@ -70,6 +70,9 @@ public:
 
     /// Opens a save as the Open action opens the file chosen in its dialog.
     void openChosenFile(const QString &path);
+    /// Opens a save as openChosenFile() does, but tells the player, naming the file as `name`, when
+    /// the path names no ordinary file: a name typed by hand may be mistyped or gone.
+    void openNamedFile(const QString &path, const QString &name);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,6 +104,10 @@ private:
     void sessionEnding(QSessionManager &manager);
     /// Takes a drag that carries one local file, which a drop then opens; refuses any other.
     void takeFileDrag(QDropEvent *event);
+    /// Yes for an ordinary file; a failure to find out counts as no.
+    [[nodiscard]] bool isOrdinaryFile(const QString &path);
+    /// Reads and shows the save if the path names an ordinary file, else runs `whenNoFile`.
+    void openIfOrdinaryFile(const QString &path, const std::function<void()> &whenNoFile);
 
     void createControls();
     /// The one way the window shows a message box.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace editor {
 
 /// The four message-box forms, by their flag values.
@@ -20,7 +22,8 @@ class MessageBoxes
 {
 public:
     virtual ~MessageBoxes() = default;
-    virtual int show(const QString &text, MessageBoxStyle style) = 0;
+    /// The box stands over `owner`, whichever window is active; with no owner it stands alone.
+    virtual int show(QWidget *owner, const QString &text, MessageBoxStyle style) = 0;
 };
 
 /// What the open-file dialog is asked, in the toolkit's terms.

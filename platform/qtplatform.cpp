@@ -31,15 +31,14 @@ QMessageBox::Icon iconFor(MessageBoxStyle style)
 
 } // namespace
 
-int QtMessageBoxes::show(const QString &text, MessageBoxStyle style)
+int QtMessageBoxes::show(QWidget *owner, const QString &text, MessageBoxStyle style)
 {
     const bool asksYesNo = style == MessageBoxStyle::WarningYesNo;
     // The editor's texts break lines with CR LF; the toolkit's label wants a bare line feed.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(iconFor(style), applicationTitle(), shown,
-                    asksYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    asksYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     if (asksYesNo)
         box.setDefaultButton(QMessageBox::Yes);

@@ -10,7 +10,7 @@ namespace editor {
 class QtMessageBoxes final : public MessageBoxes
 {
 public:
-    int show(const QString &text, MessageBoxStyle style) override;
+    int show(QWidget *owner, const QString &text, MessageBoxStyle style) override;
 };
 
 class QtFileChooser final : public FileChooser

@@ -181,6 +181,7 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     const bool misuse = !errorOutput.isEmpty();
     QVERIFY2((box.text + u'\n').startsWith(misuse ? errorOutput : output), qPrintable(box.text));
     QCOMPARE(box.style, misuse ? editor::MessageBoxStyle::Error : editor::MessageBoxStyle::Plain);
+    QVERIFY2(!box.owner, "no window exists yet for the box to stand over");
 }
 
 void tst_CommandLine::windowRunsUntilAskedToEnd_data()

@@ -14,8 +14,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace editor;
+
+namespace {
+
+// What makes the window show a box.
+enum class BoxCause { ReadFailure, NamedFileMissing, OutOfRange, LostChanges, CloseConfirmation, About };
+
+// Where a box stood while it was open.
+struct BoxPlace
+{
+    QWidget *parent = nullptr;
+    QWindow *standsOver = nullptr;
+    QPoint centre;
+};
+
+// Answers the next modal box with Enter, once it has noted where the box stood.
+void answerNextBox(QObject *context, BoxPlace &place)
+{
+    QTimer::singleShot(0, context, [&place] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        place = {box->parentWidget(), box->windowHandle()->transientParent(), box->frameGeometry().center()};
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BoxCause)
 
 class tst_Platform : public QObject
 {
@@ -35,6 +64,10 @@ private slots:
     void cancelLeavesFileNameAsItWas();
     void messageBox_data();
     void messageBox();
+    void boxStandsOverItsOwnerWhateverIsActive_data();
+    void boxStandsOverItsOwnerWhateverIsActive();
+    void everyBoxOfTheWindowStandsOverIt_data();
+    void everyBoxOfTheWindowStandsOverIt();
 
 private:
     QTemporaryDir m_home;
@@ -216,13 +249,101 @@ void tst_Platform::messageBox()
     });
 
     QtMessageBoxes boxes;
-    const int answer = boxes.show(QStringLiteral("Two lines\r\nof text"), MessageBoxStyle(style));
+    const int answer = boxes.show(nullptr, QStringLiteral("Two lines\r\nof text"), MessageBoxStyle(style));
 
     QCOMPARE(answer, answerToEnter);
     QCOMPARE(caption, QStringLiteral("Korvanth II - SGE"));
     QCOMPARE(text, QStringLiteral("Two lines\nof text"));
     QCOMPARE(shownIcon, icon);
     QCOMPARE(shownButtons, buttons);
+}
+
+void tst_Platform::boxStandsOverItsOwnerWhateverIsActive_data()
+{
+    messageBox_data();
+}
+
+// A box given no owner would take the active window, which may be a file manager.
+void tst_Platform::boxStandsOverItsOwnerWhateverIsActive()
+{
+    QFETCH(int, style);
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    QWidget fileManager;
+    fileManager.show();
+    fileManager.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
+
+    BoxPlace place;
+    answerNextBox(this, place);
+    QtMessageBoxes boxes;
+    boxes.show(&owner, QStringLiteral("A box"), MessageBoxStyle(style));
+
+    QCOMPARE(place.parent, &owner);
+    QCOMPARE(place.standsOver, owner.windowHandle());
+    QVERIFY(owner.frameGeometry().contains(place.centre));
+}
+
+void tst_Platform::everyBoxOfTheWindowStandsOverIt_data()
+{
+    QTest::addColumn<BoxCause>("cause");
+
+    QTest::newRow("read-failure-after-a-drop") << BoxCause::ReadFailure;
+    QTest::newRow("no-file-named-at-start") << BoxCause::NamedFileMissing;
+    QTest::newRow("amount-out-of-range") << BoxCause::OutOfRange;
+    QTest::newRow("changes-lost-on-switch") << BoxCause::LostChanges;
+    QTest::newRow("close-confirmation") << BoxCause::CloseConfirmation;
+    QTest::newRow("about") << BoxCause::About;
+}
+
+// The real window with the real boxes: while another program's window is active, as after a drop
+// from a file manager or at start, every box still belongs to the editor's window.
+void tst_Platform::everyBoxOfTheWindowStandsOverIt()
+{
+    QFETCH(BoxCause, cause);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString save = dir.filePath(QStringLiteral("slot1.sav"));
+    savefixture::writeFile(save, savefixture::numberedSave());
+    QtMessageBoxes boxes;
+    EditorFixture editor(&boxes);
+    if (cause != BoxCause::ReadFailure && cause != BoxCause::NamedFileMissing) {
+        editor.open(save);
+        editor.retype(QStringLiteral("Text1"), QStringLiteral("999999999"));
+    }
+    QWidget fileManager;
+    fileManager.show();
+    fileManager.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
+
+    BoxPlace place;
+    answerNextBox(this, place);
+    switch (cause) {
+    case BoxCause::ReadFailure:
+        editor.fileSystem.failCall(2, QStringLiteral("The file cannot be read."));
+        editor.window->openChosenFile(save);
+        break;
+    case BoxCause::NamedFileMissing:
+        editor.window->openNamedFile(dir.filePath(QStringLiteral("missing.sav")), QStringLiteral("missing.sav"));
+        break;
+    case BoxCause::OutOfRange:
+        editor.button(QStringLiteral("cmdSave"))->click();
+        break;
+    case BoxCause::LostChanges:
+        editor.scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case BoxCause::CloseConfirmation:
+        editor.window->close();
+        break;
+    case BoxCause::About:
+        editor.button(QStringLiteral("cmdAbout"))->click();
+        break;
+    }
+
+    QCOMPARE(place.parent, editor.window.get());
+    QCOMPARE(place.standsOver, editor.window->windowHandle());
+    QVERIFY(editor.window->frameGeometry().contains(place.centre));
 }
 
 QTEST_MAIN(tst_Platform)

@@ -21,9 +21,9 @@ QString saveGamesNameFilter()
                        : QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])");
 }
 
-EditorFixture::EditorFixture()
+EditorFixture::EditorFixture(editor::MessageBoxes *boxes)
     : window(std::make_unique<editor::frmMain>(
-          editor::frmMain::Services{messageBoxes, fileChooser, programEnd, fileSystem}))
+          editor::frmMain::Services{boxes ? *boxes : messageBoxes, fileChooser, programEnd, fileSystem}))
 {
     window->show();
     window->activateWindow();

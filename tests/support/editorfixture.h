@@ -24,7 +24,8 @@
 class EditorFixture
 {
 public:
-    EditorFixture();
+    /// With `boxes`, such as the real ones, the window shows its message boxes there instead.
+    explicit EditorFixture(editor::MessageBoxes *boxes = nullptr);
 
     template<typename Control>
     [[nodiscard]] Control *control(const QString &name) const

@@ -1,8 +1,8 @@
 #include "scriptedplatform.h"
 
-int ScriptedMessageBoxes::show(const QString &text, editor::MessageBoxStyle style)
+int ScriptedMessageBoxes::show(QWidget *owner, const QString &text, editor::MessageBoxStyle style)
 {
-    shown += {text, style};
+    shown += {text, style, owner};
     if (whileOpen)
         whileOpen();
     if (style != editor::MessageBoxStyle::WarningYesNo)

@@ -15,9 +15,10 @@ public:
     {
         QString text;
         editor::MessageBoxStyle style;
+        QWidget *owner;
     };
 
-    int show(const QString &text, editor::MessageBoxStyle style) override;
+    int show(QWidget *owner, const QString &text, editor::MessageBoxStyle style) override;
 
     /// Runs while a box is "open", before it answers: a test can spin the event loop here.
     std::function<void()> whileOpen;
