@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -32,7 +33,9 @@ void closeWhenAskedToEnd(QWidget &window)
     QObject::connect(requests, &QSocketNotifier::activated, &window, [&window] {
         char request = 0;
         [[maybe_unused]] const ssize_t read = ::read(requestSocket[1], &request, 1);
-        window.close();
+        // As the close box does it: not while a message box holds the window.
+        if (QWindow *shown = window.windowHandle())
+            shown->close();
     });
     struct sigaction action {};
     action.sa_handler = noteEndRequest;

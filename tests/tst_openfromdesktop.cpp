@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "editorfixture.h"
 #include "savefixture.h"
+#include "systemfiles.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -15,6 +16,8 @@
 namespace {
 
 const QString cannotRead = QStringLiteral("The file cannot be read.");
+// Stands for the system's device in the tables: /dev/null, or NUL in the scratch folder on Windows.
+const QString aDevice = QStringLiteral("<device>");
 
 struct Dropped
 {
@@ -50,15 +53,15 @@ private slots:
 
     void argumentOpensAsTheDialogDoes_data();
     void argumentOpensAsTheDialogDoes();
-    void badArgumentLeavesTheWindowUntouched_data();
-    void badArgumentLeavesTheWindowUntouched();
+    void badArgumentIsToldAndLeavesTheWindowUntouched_data();
+    void badArgumentIsToldAndLeavesTheWindowUntouched();
     void dropOpensOneLocalFile_data();
     void dropOpensOneLocalFile();
 
 private:
     [[nodiscard]] QString savePath(const QString &name = QStringLiteral("slot1.sav")) const
     {
-        return m_dir->filePath(name);
+        return name == aDevice ? systemfiles::deviceIn(m_dir->path()) : m_dir->filePath(name);
     }
     /// Opens other.sav and types into the wood box, so that there are unsaved edits.
     void typeIntoAnotherSave(EditorFixture &editor) const;
@@ -123,34 +126,46 @@ void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
     verifySavesUntouched();
 }
 
-void tst_OpenFromDesktop::badArgumentLeavesTheWindowUntouched_data()
+void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fromTheCurrentFolder");
     QTest::addColumn<QString>("failure"); // put on the read, after the existence check
-    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("box");     // %1 for the argument as the player wrote it
 
-    QTest::newRow("missing-file") << "missing.sav" << QString() << QStringList{};
-    QTest::newRow("folder") << "folder.sav" << QString() << QStringList{};
-    QTest::newRow("unreadable-file") << "slot1.sav" << cannotRead << QStringList{cannotRead};
+    QTest::newRow("missing-file") << "missing.sav" << false << QString() << "The file %1 was not found.";
+    QTest::newRow("missing-file-from-the-current-folder")
+        << "missing.sav" << true << QString() << "The file %1 was not found.";
+    QTest::newRow("missing-folder") << "gone/slot1.sav" << false << QString() << "The file %1 was not found.";
+    QTest::newRow("folder") << "folder.sav" << false << QString() << "%1 is no file.";
+    QTest::newRow("device") << aDevice << false << QString() << "%1 is no file.";
+    QTest::newRow("unreadable-file") << "slot1.sav" << false << cannotRead << cannotRead;
 }
 
-void tst_OpenFromDesktop::badArgumentLeavesTheWindowUntouched()
+void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched()
 {
     QFETCH(QString, name);
+    QFETCH(bool, fromTheCurrentFolder);
     QFETCH(QString, failure);
-    QFETCH(QStringList, boxes);
+    QFETCH(QString, box);
+    QDir::setCurrent(m_dir->path());
+    // As a player types it: with backslashes on Windows.
+    const QString argument = fromTheCurrentFolder ? name : QDir::toNativeSeparators(savePath(name));
 
     EditorFixture editor;
     const QStringList atStart = editor.view();
     if (!failure.isEmpty())
         editor.fileSystem.failCall(2, failure);
 
-    editor.window->openChosenFile(editor::readCommandLine({QStringLiteral("krv2sge"), savePath(name)}).saveFile);
+    const editor::CommandLine commandLine = editor::readCommandLine({QStringLiteral("krv2sge"), argument});
+    editor.window->openNamedFile(commandLine.saveFile, commandLine.saveFileName);
 
     QCOMPARE(editor.view(), atStart);
-    QCOMPARE(editor.messageBoxes.texts(), boxes);
-    for (const ScriptedMessageBoxes::Shown &box : editor.messageBoxes.shown)
-        QCOMPARE(box.style, editor::MessageBoxStyle::Error);
+    QCOMPARE(editor.messageBoxes.texts(), QStringList{QString(box).replace(QStringLiteral("%1"), argument)});
+    QCOMPARE(editor.messageBoxes.shown.constFirst().style, editor::MessageBoxStyle::Error);
+    // The window then closes as it does with nothing open: nothing is asked.
+    QVERIFY(editor.window->close());
+    QCOMPARE(editor.messageBoxes.shown.size(), 1);
     QVERIFY(!QFileInfo::exists(savePath(QStringLiteral("missing.sav"))));
     verifySavesUntouched();
 }
@@ -159,7 +174,7 @@ void tst_OpenFromDesktop::dropOpensOneLocalFile_data()
 {
     QTest::addColumn<QString>("target"); // a control of the window; empty for the window itself
     QTest::addColumn<bool>("typedFirst");
-    QTest::addColumn<QStringList>("urls"); // file names in the scratch folder, or web addresses
+    QTest::addColumn<QStringList>("urls"); // names in the scratch folder or the device, or web addresses
     QTest::addColumn<int>("actions");
     QTest::addColumn<bool>("opens");
 
@@ -179,6 +194,9 @@ void tst_OpenFromDesktop::dropOpensOneLocalFile_data()
     QTest::newRow("web-address-on-a-value-box-over-typing")
         << "Text2" << true << QStringList{"https://www.example.org/slot1.sav"} << copyOrMove << false;
     QTest::newRow("text-only") << "" << false << QStringList{} << copyOrMove << false;
+    QTest::newRow("folder") << "" << false << QStringList{"folder.sav"} << copyOrMove << false;
+    QTest::newRow("device") << "" << false << QStringList{aDevice} << copyOrMove << false;
+    QTest::newRow("folder-on-a-value-box-over-typing") << "Text2" << true << QStringList{"folder.sav"} << copyOrMove << false;
 }
 
 void tst_OpenFromDesktop::dropOpensOneLocalFile()

@@ -31,7 +31,8 @@ struct BoxPlace
     QPoint centre;
 };
 
-// Answers the next modal box with Enter, once it has noted where the box stood.
+// Answers the next modal box with Enter, once it has noted where the box stood; `context` ends the
+// wait when no box came.
 void answerNextBox(QObject *context, BoxPlace &place)
 {
     QTimer::singleShot(0, context, [&place] {
@@ -276,7 +277,7 @@ void tst_Platform::boxStandsOverItsOwnerWhateverIsActive()
     QVERIFY(QTest::qWaitForWindowActive(&fileManager));
 
     BoxPlace place;
-    answerNextBox(this, place);
+    answerNextBox(&owner, place);
     QtMessageBoxes boxes;
     boxes.show(&owner, QStringLiteral("A box"), MessageBoxStyle(style));
 
@@ -318,7 +319,7 @@ void tst_Platform::everyBoxOfTheWindowStandsOverIt()
     QVERIFY(QTest::qWaitForWindowActive(&fileManager));
 
     BoxPlace place;
-    answerNextBox(this, place);
+    answerNextBox(&fileManager, place);
     switch (cause) {
     case BoxCause::ReadFailure:
         editor.fileSystem.failCall(2, QStringLiteral("The file cannot be read."));
