@@ -3,6 +3,7 @@
 #include "applicationinfo.h"
 #include "backup.h"
 #include "decimal.h"
+#include "existence.h"
 #include "failure.h"
 #include "playerscrollbar.h"
 #include "statusline.h"
@@ -13,7 +14,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -99,7 +99,7 @@ QString aboutMessage()
 
 QString noFileMessage(const QString &path, const QString &name)
 {
-    return QFileInfo::exists(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
+    return existsInAnyForm(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
 // The one local file a drag carries; empty for anything else.

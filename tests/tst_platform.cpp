@@ -1,9 +1,12 @@
 #include "applicationinfo.h"
+#include "asktoend.h"
 #include "commondialog.h"
 #include "editorfixture.h"
+#include "endrequest.h"
 #include "qtplatform.h"
 #include "savefixture.h"
 #include "scriptedplatform.h"
+#include "systemfiles.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -69,6 +72,8 @@ private slots:
     void boxStandsOverItsOwnerWhateverIsActive();
     void everyBoxOfTheWindowStandsOverIt_data();
     void everyBoxOfTheWindowStandsOverIt();
+    void endRequestClosesTheWindowAsItsCloseBoxDoes_data();
+    void endRequestClosesTheWindowAsItsCloseBoxDoes();
 
 private:
     QTemporaryDir m_home;
@@ -345,6 +350,45 @@ void tst_Platform::everyBoxOfTheWindowStandsOverIt()
     QCOMPARE(place.parent, editor.window.get());
     QCOMPARE(place.standsOver, editor.window->windowHandle());
     QVERIFY(editor.window->frameGeometry().contains(place.centre));
+}
+
+void tst_Platform::endRequestClosesTheWindowAsItsCloseBoxDoes_data()
+{
+    QTest::addColumn<bool>("boxOpen");
+
+    QTest::newRow("window-alone") << false;
+    QTest::newRow("message-box-open") << true;
+}
+
+// The close box does nothing while a message box holds the window; the system's request neither.
+void tst_Platform::endRequestClosesTheWindowAsItsCloseBoxDoes()
+{
+    QFETCH(bool, boxOpen);
+    QtMessageBoxes boxes;
+    EditorFixture editor(&boxes);
+    closeWhenAskedToEnd(*editor.window);
+
+    QString whyNot;
+    bool shownWhileTheBoxWasOpen = false;
+    if (boxOpen) {
+        QTimer::singleShot(0, editor.window.get(), [&] {
+            whyNot = askThisProcessToEnd();
+            QCoreApplication::processEvents();
+            shownWhileTheBoxWasOpen = editor.window->isVisible();
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        editor.button(QStringLiteral("cmdAbout"))->click();
+    } else {
+        whyNot = askThisProcessToEnd();
+    }
+    SKIP_IF_CANNOT(whyNot);
+
+    if (boxOpen) {
+        QVERIFY(shownWhileTheBoxWasOpen);
+        QVERIFY(editor.window->isVisible());
+    } else {
+        QTRY_VERIFY(!editor.window->isVisible());
+    }
 }
 
 QTEST_MAIN(tst_Platform)

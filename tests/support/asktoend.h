@@ -7,3 +7,7 @@ class QProcess;
 /// Asks the running program to end, as the system asks it, once the program has begun to listen
 /// for that. Empty when it was asked; otherwise why this system's tests cannot ask it, for QSKIP.
 [[nodiscard]] QString askToEnd(QProcess &program);
+
+/// Asks this process to end, as the system asks a program. Empty when it was asked; otherwise why
+/// this system's tests cannot ask it, for QSKIP.
+[[nodiscard]] QString askThisProcessToEnd();

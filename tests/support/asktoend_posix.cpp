@@ -33,3 +33,9 @@ QString askToEnd(QProcess &program)
         program.terminate();
     return {};
 }
+
+QString askThisProcessToEnd()
+{
+    ::raise(SIGTERM);
+    return {};
+}

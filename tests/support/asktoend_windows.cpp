@@ -1,7 +1,19 @@
 #include "asktoend.h"
 
+namespace {
+
 // Windows asks through the program's windows, and the offscreen platform gives it none.
+const QString throughWindows =
+    QStringLiteral("Windows asks a program to end through its windows, which the offscreen platform does not make");
+
+} // namespace
+
 QString askToEnd(QProcess &)
 {
-    return QStringLiteral("Windows asks a program to end through its windows, which the offscreen platform does not make");
+    return throughWindows;
+}
+
+QString askThisProcessToEnd()
+{
+    return throughWindows;
 }

@@ -1,8 +1,8 @@
 #include "endrequest.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
-#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -33,9 +33,9 @@ void closeWhenAskedToEnd(QWidget &window)
     QObject::connect(requests, &QSocketNotifier::activated, &window, [&window] {
         char request = 0;
         [[maybe_unused]] const ssize_t read = ::read(requestSocket[1], &request, 1);
-        // As the close box does it: not while a message box holds the window.
-        if (QWindow *shown = window.windowHandle())
-            shown->close();
+        // As the close box: not while a message box holds the window, which would close behind it.
+        if (!QApplication::activeModalWidget())
+            window.close();
     });
     struct sigaction action {};
     action.sa_handler = noteEndRequest;

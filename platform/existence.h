@@ -1,0 +1,10 @@
+#pragma once
+
+class QString;
+
+namespace editor {
+
+/// Yes when the name stands for anything at all: a file, a folder, a device or the like.
+[[nodiscard]] bool existsInAnyForm(const QString &path);
+
+} // namespace editor
