@@ -21,8 +21,10 @@
  * cmdSave_Click backs the file up once, checks the three amounts against their limits and hands
  * the boxes to RWriteFile, which writes the twelve bytes and refills the boxes through ReadFile.
  * Exit (cmdClose_Click) ends the program at once; every other way of closing the window passes
- * through Form_Unload, which asks before unsaved edits are dropped. A save named on the command
- * line or dropped on the window goes through openChosenFile, the second half of cmdLoad_Click.
+ * through Form_Unload, which asks before unsaved edits are dropped. A save dropped on the window
+ * goes through openChosenFile, the second half of cmdLoad_Click; one named on the command line
+ * through openNamedFile, which also tells the player when the name is no file. Every message box
+ * is handed the window, so that it stands over it whichever window is active.
  */
 
 #include "commondialog.h"

@@ -46,6 +46,21 @@ void answerNextBox(QObject *context, BoxPlace &place)
     });
 }
 
+// Makes another program's window the active one, as a file manager is after a drop.
+[[nodiscard]] bool makeActive(QWidget &other)
+{
+    other.show();
+    other.activateWindow();
+    return QTest::qWaitForWindowActive(&other);
+}
+
+// The owner's own box: its child, kept above it by the desktop, and centred on it.
+[[nodiscard]] bool stoodOver(const BoxPlace &place, const QWidget &owner)
+{
+    return place.parent == &owner && place.standsOver == owner.windowHandle()
+           && owner.frameGeometry().contains(place.centre);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BoxCause)
@@ -277,18 +292,14 @@ void tst_Platform::boxStandsOverItsOwnerWhateverIsActive()
     owner.resize(300, 200);
     owner.show();
     QWidget fileManager;
-    fileManager.show();
-    fileManager.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
+    QVERIFY(makeActive(fileManager));
 
     BoxPlace place;
     answerNextBox(&owner, place);
     QtMessageBoxes boxes;
     boxes.show(&owner, QStringLiteral("A box"), MessageBoxStyle(style));
 
-    QCOMPARE(place.parent, &owner);
-    QCOMPARE(place.standsOver, owner.windowHandle());
-    QVERIFY(owner.frameGeometry().contains(place.centre));
+    QVERIFY(stoodOver(place, owner));
 }
 
 void tst_Platform::everyBoxOfTheWindowStandsOverIt_data()
@@ -319,9 +330,7 @@ void tst_Platform::everyBoxOfTheWindowStandsOverIt()
         editor.retype(QStringLiteral("Text1"), QStringLiteral("999999999"));
     }
     QWidget fileManager;
-    fileManager.show();
-    fileManager.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
+    QVERIFY(makeActive(fileManager));
 
     BoxPlace place;
     answerNextBox(&fileManager, place);
@@ -347,9 +356,7 @@ void tst_Platform::everyBoxOfTheWindowStandsOverIt()
         break;
     }
 
-    QCOMPARE(place.parent, editor.window.get());
-    QCOMPARE(place.standsOver, editor.window->windowHandle());
-    QVERIFY(editor.window->frameGeometry().contains(place.centre));
+    QVERIFY(stoodOver(place, *editor.window));
 }
 
 void tst_Platform::endRequestClosesTheWindowAsItsCloseBoxDoes_data()
