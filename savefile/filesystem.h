@@ -15,8 +15,8 @@ public:
 
     /// The next read or write touches the byte at `offset`, counted from 0.
     virtual void seek(qint64 offset) = 0;
-    /// Past the end of the file this is no failure and `byte` keeps its value.
-    virtual void readByte(quint8 &byte) = 0;
+    /// Past the end of the file this is no failure and reads as 0: the file holds nothing there.
+    [[nodiscard]] virtual quint8 readByte() = 0;
     /// Past the end of the file this lengthens the file to hold the byte.
     virtual void writeByte(quint8 value) = 0;
     /// Reports any error that kept written bytes from reaching the disk.

@@ -107,7 +107,8 @@ public:
 
     void seek(qint64 offset) override { m_offset = offset; }
 
-    void readByte(quint8 &byte) override
+    // Past the end pread reads nothing and leaves the 0 in place.
+    quint8 readByte() override
     {
         quint8 value = 0;
         ssize_t count = 0;
@@ -116,8 +117,7 @@ public:
         } while (count < 0 && errno == EINTR);
         if (count < 0)
             failWithErrno();
-        if (count == 1)
-            byte = value;
+        return value;
     }
 
     void writeByte(quint8 value) override

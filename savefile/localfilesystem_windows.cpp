@@ -108,18 +108,15 @@ public:
 
     void seek(qint64 offset) override { m_offset = offset; }
 
-    void readByte(quint8 &byte) override
+    // Past the end ReadFile reads nothing, or reports the end, and leaves the 0 in place.
+    quint8 readByte() override
     {
         quint8 value = 0;
         DWORD count = 0;
         OVERLAPPED position = at(m_offset);
-        if (!ReadFile(m_handle.get(), &value, 1, &count, &position)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                return;
+        if (!ReadFile(m_handle.get(), &value, 1, &count, &position) && GetLastError() != ERROR_HANDLE_EOF)
             failWithLastError();
-        }
-        if (count == 1)
-            byte = value;
+        return value;
     }
 
     void writeByte(quint8 value) override

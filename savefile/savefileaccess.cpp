@@ -53,15 +53,13 @@ qint64 SaveFileAccess::byteOffset(const ResourceField &field, int significance) 
 void SaveFileAccess::ReadFile(const QString &filename)
 {
     const std::unique_ptr<OpenFile> file = m_fileSystem.openForReading(filename);
-    // Not cleared between reads: a byte past the end of a short file repeats the last one read.
-    quint8 byte = 0;
     for (const ResourceField &field : resourceFields) {
         QString digits;
         for (int significance = fieldSize - 1; significance >= 0; --significance) {
             const qint64 offset = byteOffset(field, significance);
             Dbg(tracePosition(offset));
             file->seek(offset);
-            file->readByte(byte);
+            const quint8 byte = file->readByte();
             digits += QString::number(byte, 16).toUpper().rightJustified(2, u'0');
         }
         Dbg(digits);

@@ -107,7 +107,7 @@ private slots:
     void writingKeepsEveryOtherByte();
     void writingPastTheEndLengthens();
     void writingNeverCreatesAFile();
-    void readingPastTheEndLeavesTheByte();
+    void readingPastTheEndReadsZero();
     void openingWhatIsNoOrdinaryFile_data();
     void openingWhatIsNoOrdinaryFile();
     void existence_data();
@@ -196,19 +196,19 @@ void tst_FileSystem::writingNeverCreatesAFile()
     QVERIFY(!QFile::exists(missing));
 }
 
-void tst_FileSystem::readingPastTheEndLeavesTheByte()
+void tst_FileSystem::readingPastTheEndReadsZero()
 {
     writeFile(path(QStringLiteral("tiny.sav")), QByteArray("\x01\x02", 2));
 
     const auto file = m_fileSystem.openForReading(path(QStringLiteral("tiny.sav")));
-    quint8 byte = 0x55;
     file->seek(1);
-    file->readByte(byte);
-    QCOMPARE(byte, quint8(0x02));
+    QCOMPARE(file->readByte(), quint8(0x02));
+    file->seek(2);
+    QCOMPARE(file->readByte(), quint8(0));
     file->seek(500);
-    file->readByte(byte);
-    QCOMPARE(byte, quint8(0x02));
+    QCOMPARE(file->readByte(), quint8(0));
     file->close();
+    QCOMPARE(readFile(path(QStringLiteral("tiny.sav"))), QByteArray("\x01\x02", 2));
 }
 
 void tst_FileSystem::openingWhatIsNoOrdinaryFile_data()

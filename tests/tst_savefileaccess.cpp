@@ -56,7 +56,8 @@ private slots:
     void readShowsTheAmount();
     void readSetsEachBoxAsSoonAsItsFieldIsRead();
     void readTraceMessages();
-    void readOfAShortFileIsNoFailure();
+    void readPastTheEndOfAShortFileIsZero_data();
+    void readPastTheEndOfAShortFileIsZero();
     void readOfAMissingFileChangesNoBox();
 
     void writeChangesOnlyThePlayersTwelveBytes_data();
@@ -176,18 +177,36 @@ void tst_SaveFileAccess::readTraceMessages()
                                    "238", "237", "236", "235", "00000000"}));
 }
 
-void tst_SaveFileAccess::readOfAShortFileIsNoFailure()
+void tst_SaveFileAccess::readPastTheEndOfAShortFileIsZero_data()
 {
-    // Gold lies past the end of a 500-byte file, wood inside it, oil past the end again.
-    QByteArray bytes = savefixture::canaryBytes(500);
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<QStringList>("shown"); // gold, wood, oil
+
+    // Player 1 reads gold at 500-503, then wood at 436-439, then oil at 564-567; a byte past the
+    // end must not show what the byte read before it held.
+    const QString gold = QString::number(0x01020304);
+    const QString wood = QString::number(0x0A0B0C0D);
+    QTest::newRow("gold-and-oil-wholly-past-the-end") << 500 << QStringList{"0", wood, "0"};
+    QTest::newRow("oil-starting-inside-ending-past-the-end")
+        << 566 << QStringList{gold, wood, QString::number(0x00001718)};
+    QTest::newRow("oil-right-after-wood-read-in-full") << 564 << QStringList{gold, wood, "0"};
+}
+
+void tst_SaveFileAccess::readPastTheEndOfAShortFileIsZero()
+{
+    QFETCH(int, fileSize);
+    QFETCH(QStringList, shown);
+    QByteArray bytes = savefixture::canaryBytes(596);
+    setAmount(bytes, Resource::Gold, 1, 0x01020304);
     setAmount(bytes, Resource::Wood, 1, 0x0A0B0C0D);
+    setAmount(bytes, Resource::Oil, 1, 0x15161718);
+    bytes.truncate(fileSize);
     writeFile(savePath(), bytes);
 
     m_access->ReadFile(savePath());
 
-    // A byte past the end keeps what the last read left: nothing yet for gold, the byte at 436 for oil.
-    QCOMPARE(m_window->values, (std::array<QString, 3>{"0", QString::number(0x0A0B0C0D), QString::number(0x0D0D0D0D)}));
-    QCOMPARE(readFile(savePath()).size(), 500);
+    QCOMPARE(QStringList(m_window->values.begin(), m_window->values.end()), shown);
+    QCOMPARE(readFile(savePath()), bytes);
 }
 
 void tst_SaveFileAccess::readOfAMissingFileChangesNoBox()

@@ -1,6 +1,5 @@
 // Reading any file for any player never crashes, and each box shows what the bytes say: the
-// little-endian amount where the field lies inside the file, and past the end the last byte read
-// again, as the reading side promises.
+// little-endian amount where the field lies inside the file, and 0 for every byte past its end.
 //
 // Input: one byte choosing the player, then the file's contents (at most 2,000 bytes).
 
@@ -16,14 +15,12 @@ constexpr qsizetype maxFileSize = 2000;
 std::array<QString, 3> expectedValues(const QByteArray &contents, int player)
 {
     std::array<QString, 3> values;
-    quint8 lastByte = 0;
     for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i) {
         const qint64 start = savefile::fieldStart(savefile::resourceFields[i], player);
         quint32 amount = 0;
         for (int k = savefile::fieldSize - 1; k >= 0; --k) {
-            if (start + k < contents.size())
-                lastByte = quint8(contents[start + k]);
-            amount = (amount << 8) | lastByte;
+            const quint8 byte = start + k < contents.size() ? quint8(contents[start + k]) : 0;
+            amount = (amount << 8) | byte;
         }
         if (start + savefile::fieldSize <= contents.size())
             FUZZ_CHECK(amount == littleEndianAt(contents, start));

@@ -18,10 +18,10 @@ public:
         m_fileSystem.record(QStringLiteral("seek %1").arg(offset));
         m_real->seek(offset);
     }
-    void readByte(quint8 &byte) override
+    quint8 readByte() override
     {
         m_fileSystem.record(QStringLiteral("readByte"));
-        m_real->readByte(byte);
+        return m_real->readByte();
     }
     void writeByte(quint8 value) override
     {
