@@ -159,11 +159,12 @@ void writeAll(int fd, const char *data, ssize_t size)
     }
 }
 
+// Reads the source from its start, however much of it an earlier attempt read.
 void copyContents(int from, int to)
 {
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(from, buffer, sizeof buffer);
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(from, buffer, sizeof buffer, offset);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -171,6 +172,7 @@ void copyContents(int from, int to)
         if (count == 0)
             return;
         writeAll(to, buffer, count);
+        offset += count;
     }
 }
 
@@ -211,11 +213,10 @@ struct Destination
 }
 
 // A new name for an existing file; never replaces anything under the target's name, a dangling
-// link included.
-void linkAs(const QByteArray &existing, const Destination &to, int flags)
+// link included. On a failure errno says why.
+bool linked(const QByteArray &existing, const Destination &to, int flags)
 {
-    if (::linkat(AT_FDCWD, existing.constData(), to.folder.get(), to.name.constData(), flags) != 0)
-        failNaming(to);
+    return ::linkat(AT_FDCWD, existing.constData(), to.folder.get(), to.name.constData(), flags) == 0;
 }
 
 #ifdef __linux__
@@ -228,9 +229,15 @@ bool copiedAsUnnamedFile(const OpenedFile &from, const Destination &to)
         return false;
     const Descriptor copy(fd);
     writeCopy(from, copy.get());
-    // Linking by descriptor needs a privilege; linking its /proc name does not.
-    linkAs("/proc/self/fd/" + QByteArray::number(copy.get()), to, AT_SYMLINK_FOLLOW);
-    return true;
+    // Linking by descriptor needs a privilege; linking its /proc name does not. Where /proc is
+    // missing or stale (a chroot, some containers) that name leads nowhere, and closing the
+    // descriptor frees the unnamed file.
+    const QByteArray procName = "/proc/self/fd/" + QByteArray::number(copy.get());
+    if (linked(procName, to, AT_SYMLINK_FOLLOW))
+        return true;
+    if (errno == ENOENT)
+        return false;
+    failNaming(to);
 }
 
 bool renamedWithoutReplacing(const QByteArray &from, const Destination &to)
@@ -283,7 +290,8 @@ public:
             return;
         }
         // After a link the hidden name is a second name of the target; the destructor drops it.
-        linkAs(m_path, to, 0);
+        if (!linked(m_path, to, 0))
+            failNaming(to);
     }
 
 private:

@@ -36,23 +36,27 @@ QString failureOf(const std::function<void()> &call)
 }
 
 // A copy is made as a file without a name until it is complete, or, on a file system without
-// such files, under a hidden name; the copy tests run both ways.
-struct CopyWay
+// such files or where /proc cannot name one, under a hidden name; the copy tests run every way.
+enum class CopyWay { UnnamedFile, UnnamedFileThatCannotBeNamed, HiddenName };
+
+struct CopyWayRow
 {
     const char *rowSuffix;
-    bool unnamedFiles;
+    CopyWay way;
 };
-constexpr CopyWay copyWays[] = {{"-unnamed-file", true}, {"-hidden-name", false}};
+constexpr CopyWayRow copyWays[] = {{"-unnamed-file", CopyWay::UnnamedFile},
+                                   {"-unnamed-file-without-proc", CopyWay::UnnamedFileThatCannotBeNamed},
+                                   {"-hidden-name", CopyWay::HiddenName}};
 
 void addCopyWayColumn()
 {
-    QTest::addColumn<bool>("unnamedFiles");
+    QTest::addColumn<CopyWay>("way");
 }
 
 // Why this system cannot copy the way a row names, or empty where it can.
-QString whyCannotCopy(bool unnamedFiles)
+QString whyCannotCopy(CopyWay way)
 {
-    return unnamedFiles ? systemfiles::whyNot(Special::UnnamedFiles) : QString();
+    return way == CopyWay::HiddenName ? QString() : systemfiles::whyNot(Special::UnnamedFiles);
 }
 
 // An ordinary file that then gets the mark its kind names, see mark() and holdIfHeld().
@@ -141,7 +145,7 @@ private:
     }
 
     // The copy's failure description, empty when it succeeded.
-    [[nodiscard]] QString copyFailure(const QString &source, const QString &target, bool unnamedFiles);
+    [[nodiscard]] QString copyFailure(const QString &source, const QString &target, CopyWay way);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     LocalFileSystem m_fileSystem;
@@ -153,10 +157,24 @@ void tst_FileSystem::init()
     QVERIFY(m_dir->isValid());
 }
 
-QString tst_FileSystem::copyFailure(const QString &source, const QString &target, bool unnamedFiles)
+QString tst_FileSystem::copyFailure(const QString &source, const QString &target, CopyWay way)
 {
-    const auto copy = [&] { return failureOf([&] { m_fileSystem.copy(source, target); }); };
-    return unnamedFiles ? copy() : systemfiles::withoutUnnamedFiles(copy);
+    // A file the copy left open would show here, as would one left on the disk in entries().
+    const auto copy = [&] {
+        const int openBefore = systemfiles::openFileCount();
+        const QString description = failureOf([&] { m_fileSystem.copy(source, target); });
+        const int leftOpen = systemfiles::openFileCount() - openBefore;
+        return leftOpen == 0 ? description : description + QStringLiteral(" (files left open: %1)").arg(leftOpen);
+    };
+    switch (way) {
+    case CopyWay::UnnamedFile:
+        return copy();
+    case CopyWay::UnnamedFileThatCannotBeNamed:
+        return systemfiles::withUnnamedFilesThatCannotBeNamed(copy);
+    case CopyWay::HiddenName:
+        return systemfiles::withoutUnnamedFiles(copy);
+    }
+    Q_UNREACHABLE();
 }
 
 void tst_FileSystem::writingKeepsEveryOtherByte()
@@ -319,18 +337,18 @@ void tst_FileSystem::existence()
 void tst_FileSystem::copyIsComplete_data()
 {
     addCopyWayColumn();
-    for (const CopyWay &way : copyWays)
-        QTest::addRow("copy%s", way.rowSuffix) << way.unnamedFiles;
+    for (const CopyWayRow &way : copyWays)
+        QTest::addRow("copy%s", way.rowSuffix) << way.way;
 }
 
 void tst_FileSystem::copyIsComplete()
 {
-    QFETCH(bool, unnamedFiles);
-    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    QFETCH(CopyWay, way);
+    SKIP_IF_CANNOT(whyCannotCopy(way));
     const QByteArray bytes = savefixture::canaryBytes(200000);
     writeFile(path(QStringLiteral("slot1.sav")), bytes);
 
-    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), unnamedFiles),
+    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), way),
              QString());
 
     QCOMPARE(readFile(path(QStringLiteral("slot1.bak"))), bytes);
@@ -345,17 +363,17 @@ void tst_FileSystem::copyKeepsThePermissionBits_data()
 
     const std::pair<const char *, int> modes[] = {
         {"owner-only", 0600}, {"group-readable", 0640}, {"everyone-writable", 0666}, {"read-only", 0444}};
-    for (const CopyWay &way : copyWays) {
+    for (const CopyWayRow &way : copyWays) {
         for (const auto &[name, mode] : modes)
-            QTest::addRow("%s%s", name, way.rowSuffix) << way.unnamedFiles << mode;
+            QTest::addRow("%s%s", name, way.rowSuffix) << way.way << mode;
     }
 }
 
 void tst_FileSystem::copyKeepsThePermissionBits()
 {
-    QFETCH(bool, unnamedFiles);
+    QFETCH(CopyWay, way);
     QFETCH(int, mode);
-    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    SKIP_IF_CANNOT(whyCannotCopy(way));
     SKIP_IF_CANNOT(systemfiles::whyNotPermissionBits(mode));
     const QString source = path(QStringLiteral("slot1.sav"));
     writeFile(source, "data");
@@ -363,7 +381,7 @@ void tst_FileSystem::copyKeepsThePermissionBits()
 
     // Only the copy itself may give the backup its bits, not what new files get anyway.
     const QString description = systemfiles::withFewestPermissionsForNewFiles(
-        [&] { return copyFailure(source, path(QStringLiteral("slot1.bak")), unnamedFiles); });
+        [&] { return copyFailure(source, path(QStringLiteral("slot1.bak")), way); });
 
     QCOMPARE(description, QString());
     QCOMPARE(systemfiles::permissionBitsOf(path(QStringLiteral("slot1.bak"))), mode);
@@ -392,19 +410,19 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName_data()
         {"system-file", "system-file", nameTaken},
         {"file-held-by-another-program", "held-file", nameTaken},
     };
-    for (const CopyWay &way : copyWays) {
+    for (const CopyWayRow &way : copyWays) {
         for (const Obstacle &obstacle : obstacles)
             QTest::addRow("%s%s", obstacle.row, way.rowSuffix)
-                << way.unnamedFiles << obstacle.kind << obstacle.description;
+                << way.way << obstacle.kind << obstacle.description;
     }
 }
 
 void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
 {
-    QFETCH(bool, unnamedFiles);
+    QFETCH(CopyWay, way);
     QFETCH(QString, kind);
     QFETCH(QString, description);
-    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    SKIP_IF_CANNOT(whyCannotCopy(way));
     SKIP_IF_CANNOT(whyCannotMake(kind));
 
     writeFile(path(QStringLiteral("slot1.sav")), "new contents");
@@ -423,7 +441,7 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
     QVERIFY(held || kind != u"held-file");
     const QStringList before = entries();
 
-    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), target, unnamedFiles), description);
+    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), target, way), description);
 
     QCOMPARE(entries(), before);
     held.reset();
@@ -445,21 +463,21 @@ void tst_FileSystem::copyOfAMissingFileMakesNothing()
 void tst_FileSystem::copyFailingPartWayLeavesNothing_data()
 {
     addCopyWayColumn();
-    for (const CopyWay &way : copyWays)
-        QTest::addRow("file-size-limit%s", way.rowSuffix) << way.unnamedFiles;
+    for (const CopyWayRow &way : copyWays)
+        QTest::addRow("file-size-limit%s", way.rowSuffix) << way.way;
 }
 
 void tst_FileSystem::copyFailingPartWayLeavesNothing()
 {
-    QFETCH(bool, unnamedFiles);
-    SKIP_IF_CANNOT(whyCannotCopy(unnamedFiles));
+    QFETCH(CopyWay, way);
+    SKIP_IF_CANNOT(whyCannotCopy(way));
     writeFile(path(QStringLiteral("big.sav")), savefixture::canaryBytes(300000));
 
     auto failing = std::make_unique<systemfiles::CopyFailingPartWay>(path(QStringLiteral("big.sav")), 100000);
     SKIP_IF_CANNOT(failing->whyNot());
     const QString expected = failing->description();
     const QString description =
-        copyFailure(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), unnamedFiles);
+        copyFailure(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), way);
     failing.reset();
 
     QCOMPARE(description, expected);

@@ -45,6 +45,13 @@ int waitForEnd(pid_t child)
     return status;
 }
 
+void install(sock_filter *filter, unsigned short length)
+{
+    const sock_fprog program{length, filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(2);
+}
+
 // Makes every open of an unnamed file fail as it does where the file system has none.
 void refuseUnnamedFiles()
 {
@@ -58,11 +65,57 @@ void refuseUnnamedFiles()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{sizeof filter / sizeof filter[0], filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        ::_exit(2);
+    install(filter, sizeof filter / sizeof filter[0]);
     if (::open(".", O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP)
         ::_exit(3);
+}
+
+// Makes every link that follows a symbolic link fail as linking a /proc name does where /proc is
+// missing; links of names that are no links themselves go through as before.
+void refuseLinksThroughProc()
+{
+    // The flags are the low half of linkat's fifth argument on a little-endian machine.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_SYMLINK_FOLLOW, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    install(filter, sizeof filter / sizeof filter[0]);
+    // Unfiltered, this link of "." to itself fails for the name being taken.
+    if (::linkat(AT_FDCWD, ".", AT_FDCWD, ".", AT_SYMLINK_FOLLOW) == 0 || errno != ENOENT)
+        ::_exit(3);
+}
+
+// What `work` returns in a child process that first gave up a service through `restrict`.
+QString runRestricted(void (*restrict)(), const std::function<QString()> &work)
+{
+    int channel[2];
+    check(::pipe(channel) == 0, "pipe");
+    const pid_t child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        ::close(channel[0]);
+        restrict();
+        runAndExit([&] {
+            const QByteArray result = work().toUtf8();
+            if (::write(channel[1], result.constData(), result.size()) != result.size())
+                ::_exit(1);
+        });
+    }
+    ::close(channel[1]);
+    QByteArray result;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, count);
+    ::close(channel[0]);
+    const int status = waitForEnd(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("The restricted child ended with status %d", status);
+    return QString::fromUtf8(result);
 }
 
 } // namespace
@@ -103,30 +156,12 @@ bool runTraced(const std::function<void()> &work, const std::function<bool(const
 
 QString runWithoutUnnamedFiles(const std::function<QString()> &work)
 {
-    int channel[2];
-    check(::pipe(channel) == 0, "pipe");
-    const pid_t child = ::fork();
-    check(child >= 0, "fork");
-    if (child == 0) {
-        ::close(channel[0]);
-        refuseUnnamedFiles();
-        runAndExit([&] {
-            const QByteArray result = work().toUtf8();
-            if (::write(channel[1], result.constData(), result.size()) != result.size())
-                ::_exit(1);
-        });
-    }
-    ::close(channel[1]);
-    QByteArray result;
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, count);
-    ::close(channel[0]);
-    const int status = waitForEnd(child);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("The child without unnamed files ended with status %d", status);
-    return QString::fromUtf8(result);
+    return runRestricted(refuseUnnamedFiles, work);
+}
+
+QString runWithoutLinksThroughProc(const std::function<QString()> &work)
+{
+    return runRestricted(refuseLinksThroughProc, work);
 }
 
 } // namespace childprocess

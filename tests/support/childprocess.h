@@ -27,4 +27,8 @@ struct SystemCall
 /// as on a file system without them.
 [[nodiscard]] QString runWithoutUnnamedFiles(const std::function<QString()> &work);
 
+/// What `work` returns when it runs in a child process that can make unnamed files but cannot link
+/// their /proc names, as where /proc is missing or stale.
+[[nodiscard]] QString runWithoutLinksThroughProc(const std::function<QString()> &work);
+
 } // namespace childprocess

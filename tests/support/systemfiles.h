@@ -102,6 +102,12 @@ private:
 /// What `work` returns where no file system offers unnamed files (see Special::UnnamedFiles), so
 /// that a copy goes by a hidden name instead.
 [[nodiscard]] QString withoutUnnamedFiles(const std::function<QString()> &work);
+/// What `work` returns where unnamed files can be made but not named, as where /proc is missing or
+/// stale (a chroot, some containers), so that a copy has to go by a hidden name after all.
+[[nodiscard]] QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work);
+
+/// How many files, folders and the like this process has open.
+[[nodiscard]] int openFileCount();
 
 /// A system call that a traced child is about to make, as far as the tests look at it.
 struct SystemCall

@@ -2,6 +2,7 @@
 
 #include "childprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -188,6 +189,16 @@ QString CopyFailingPartWay::description() const
 QString withoutUnnamedFiles(const std::function<QString()> &work)
 {
     return childprocess::runWithoutUnnamedFiles(work);
+}
+
+QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
+{
+    return childprocess::runWithoutLinksThroughProc(work);
+}
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 bool runTraced(const std::function<void()> &work, const std::function<bool(const SystemCall &)> &killBefore)

@@ -248,6 +248,19 @@ QString withoutUnnamedFiles(const std::function<QString()> &work)
     return work();
 }
 
+QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
+{
+    return work();
+}
+
+int openFileCount()
+{
+    DWORD count = 0;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &count))
+        qFatal("GetProcessHandleCount failed with error %lu", GetLastError());
+    return int(count);
+}
+
 bool runTraced(const std::function<void()> &, const std::function<bool(const SystemCall &)> &)
 {
     qFatal("%s", qPrintable(whyNot(Special::SystemCallTracing)));
