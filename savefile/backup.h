@@ -11,8 +11,8 @@ namespace savefile {
 /// stands beside the save file.
 [[nodiscard]] QString backupPath(const QString &saveFile);
 
-/// Copies the save file to its backup unless an ordinary file already stands under that name;
-/// an existing backup is never replaced, refreshed or deleted.
+/// Copies the save file to its backup unless a file already stands under that name; an existing
+/// backup, in sight or not, is never replaced, refreshed or deleted.
 void backUpOnce(FileSystem &fileSystem, const QString &saveFile);
 
 } // namespace savefile

@@ -23,6 +23,13 @@ public:
     virtual void close() = 0;
 };
 
+/// What a copy did with its target's name.
+enum class CopyOutcome {
+    Made,
+    /// A file already bore the name: it was left as it was, and no copy was made.
+    FileAlreadyThere,
+};
+
 /// The file-system services the editor needs, so that tests can make any call fail.
 class FileSystem
 {
@@ -35,8 +42,9 @@ public:
     /// Yes only for an ordinary file of exactly that name: no folder, device or the like.
     [[nodiscard]] virtual bool isOrdinaryFile(const QString &path) = 0;
     /// Makes a complete copy under a new name, or none: whatever already stands under `target`
-    /// is never replaced or written through.
-    virtual void copy(const QString &source, const QString &target) = 0;
+    /// is never replaced or written through. A file there only means no copy; a folder or
+    /// anything else there is a failure.
+    virtual CopyOutcome copy(const QString &source, const QString &target) = 0;
 };
 
 } // namespace savefile

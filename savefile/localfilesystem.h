@@ -11,7 +11,7 @@ public:
     [[nodiscard]] std::unique_ptr<OpenFile> openForReading(const QString &path) override;
     [[nodiscard]] std::unique_ptr<OpenFile> openForWriting(const QString &path) override;
     [[nodiscard]] bool isOrdinaryFile(const QString &path) override;
-    void copy(const QString &source, const QString &target) override;
+    CopyOutcome copy(const QString &source, const QString &target) override;
 };
 
 /// The player's words for an operating-system error number.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 namespace savefile {
@@ -201,15 +202,17 @@ struct Destination
     Descriptor folder;
 };
 
-// Tells a folder under the target's name apart from anything else standing there.
-[[noreturn]] void failNaming(const Destination &to)
+// Why the target's name could not be given: a file that already bears it is left as it is, while
+// a folder, a link or the like under the name, or any other error, is a failure.
+CopyOutcome fileAlreadyThereOrFail(const Destination &to)
 {
     const int error = errno;
     struct stat status {};
-    if (error == EEXIST && ::fstatat(to.folder.get(), to.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR(status.st_mode))
-        failWith(EISDIR);
-    failWith(error);
+    if (error != EEXIST || ::fstatat(to.folder.get(), to.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        failWith(error);
+    if (S_ISREG(status.st_mode))
+        return CopyOutcome::FileAlreadyThere;
+    failWith(S_ISDIR(status.st_mode) ? EISDIR : EEXIST);
 }
 
 // A new name for an existing file; never replaces anything under the target's name, a dangling
@@ -220,13 +223,14 @@ bool linked(const QByteArray &existing, const Destination &to, int flags)
 }
 
 #ifdef __linux__
-// An unnamed file leaves nothing behind when the editor dies before the copy has its name.
-bool copiedAsUnnamedFile(const OpenedFile &from, const Destination &to)
+// An unnamed file leaves nothing behind when the editor dies before the copy has its name. Empty
+// where the copy cannot be made this way.
+std::optional<CopyOutcome> copiedAsUnnamedFile(const OpenedFile &from, const Destination &to)
 {
     const int fd = ::openat(to.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     // The file system, or an old kernel, has no unnamed files.
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        return false;
+        return std::nullopt;
     const Descriptor copy(fd);
     writeCopy(from, copy.get());
     // Linking by descriptor needs a privilege; linking its /proc name does not. Where /proc is
@@ -234,31 +238,31 @@ bool copiedAsUnnamedFile(const OpenedFile &from, const Destination &to)
     // descriptor frees the unnamed file.
     const QByteArray procName = "/proc/self/fd/" + QByteArray::number(copy.get());
     if (linked(procName, to, AT_SYMLINK_FOLLOW))
-        return true;
+        return CopyOutcome::Made;
     if (errno == ENOENT)
-        return false;
-    failNaming(to);
+        return std::nullopt;
+    return fileAlreadyThereOrFail(to);
 }
 
-bool renamedWithoutReplacing(const QByteArray &from, const Destination &to)
+// Empty where the file system cannot refuse to replace in a rename.
+std::optional<CopyOutcome> renamedWithoutReplacing(const QByteArray &from, const Destination &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), to.folder.get(), to.name.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // The file system cannot refuse to replace in a rename.
+        return CopyOutcome::Made;
     if (errno == EINVAL || errno == ENOSYS)
-        return false;
-    failNaming(to);
+        return std::nullopt;
+    return fileAlreadyThereOrFail(to);
 }
 #else
 // Unnamed files and a rename that refuses to replace are Linux's.
-bool copiedAsUnnamedFile(const OpenedFile &, const Destination &)
+std::optional<CopyOutcome> copiedAsUnnamedFile(const OpenedFile &, const Destination &)
 {
-    return false;
+    return std::nullopt;
 }
 
-bool renamedWithoutReplacing(const QByteArray &, const Destination &)
+std::optional<CopyOutcome> renamedWithoutReplacing(const QByteArray &, const Destination &)
 {
-    return false;
+    return std::nullopt;
 }
 #endif
 
@@ -283,15 +287,16 @@ public:
     void close() { m_fd.closeReportingErrors(); }
 
     // Both ways refuse to replace anything under the target's name.
-    void publishAs(const Destination &to)
+    CopyOutcome publishAs(const Destination &to)
     {
-        if (renamedWithoutReplacing(m_path, to)) {
-            m_published = true;
-            return;
+        if (const std::optional<CopyOutcome> renamed = renamedWithoutReplacing(m_path, to)) {
+            m_published = *renamed == CopyOutcome::Made;
+            return *renamed;
         }
         // After a link the hidden name is a second name of the target; the destructor drops it.
-        if (!linked(m_path, to, 0))
-            failNaming(to);
+        if (linked(m_path, to, 0))
+            return CopyOutcome::Made;
+        return fileAlreadyThereOrFail(to);
     }
 
 private:
@@ -300,12 +305,12 @@ private:
     bool m_published = false;
 };
 
-void copyUnderHiddenName(const OpenedFile &from, const Destination &to)
+CopyOutcome copyUnderHiddenName(const OpenedFile &from, const Destination &to)
 {
     HiddenCopy copy(to);
     writeCopy(from, copy.fd());
     copy.close();
-    copy.publishAs(to);
+    return copy.publishAs(to);
 }
 
 } // namespace
@@ -330,14 +335,16 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     failWithErrno();
 }
 
-void LocalFileSystem::copy(const QString &source, const QString &target)
+CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
 {
     const OpenedFile from = openOrdinaryFile(source, O_RDONLY);
     const Destination to(target);
-    if (!copiedAsUnnamedFile(from, to))
-        copyUnderHiddenName(from, to);
+    std::optional<CopyOutcome> outcome = copiedAsUnnamedFile(from, to);
+    if (!outcome)
+        outcome = copyUnderHiddenName(from, to);
     // Only a flushed folder keeps the backup's name through a power cut, not just its bytes.
     flushToDisk(to.folder.get());
+    return *outcome;
 }
 
 QString describeSystemError(int error)

@@ -77,6 +77,21 @@ bool isFolder(const std::wstring &name)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Why a move to `name` failed: a file that already bears the name is left as it is, hidden or not,
+// while a folder or a link under the name, or any other error, is a failure.
+CopyOutcome fileAlreadyThereOrFail(const std::wstring &name)
+{
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+        failWith(error);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw Failure(describe(FileSystemError::FolderInTheWay));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        failWith(error);
+    return CopyOutcome::FileAlreadyThere;
+}
+
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
     const std::wstring name = nativePath(path);
@@ -161,7 +176,7 @@ void copyContents(HANDLE from, HANDLE to)
 }
 
 // A copy being made beside its target under an interim name; removed unless it was published.
-// A leading dot hides nothing on Windows, so the attributes keep it out of sight until then.
+// A leading dot hides nothing on Windows, so the attributes keep it out of sight while it is written.
 class InterimCopy
 {
 public:
@@ -178,34 +193,33 @@ public:
         if (m_published)
             return;
         m_handle.closeQuietly();
+        // A read-only mark would keep the copy from being deleted.
+        SetFileAttributesW(m_name.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(m_name.c_str());
     }
 
     [[nodiscard]] HANDLE handle() const { return m_handle.get(); }
 
     // The copy only counts once its bytes are on the disk; CopyFileW would leave them in the cache.
-    void finish()
+    // It gets its final attributes before its final name, so that the name never stands for a
+    // hidden file that the existence query takes for none.
+    void finish(DWORD attributes)
     {
         if (!FlushFileBuffers(m_handle.get()))
             failWithLastError();
         m_handle.closeReportingErrors();
+        if (!SetFileAttributesW(m_name.c_str(), attributes))
+            failWithLastError();
     }
 
     // A move without the replace flag refuses whatever stands under the target's name.
-    void publishAs(const QString &target, DWORD attributes)
+    CopyOutcome publishAs(const QString &target)
     {
         const std::wstring name = nativePath(target);
-        if (!MoveFileExW(m_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            const DWORD error = GetLastError();
-            if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && isFolder(name))
-                throw Failure(describe(FileSystemError::FolderInTheWay));
-            failWith(error);
-        }
-        // From here on the copy bears the target's name, and a failure removes it under that name.
-        m_name = name;
-        if (!SetFileAttributesW(m_name.c_str(), attributes))
-            failWithLastError();
+        if (!MoveFileExW(m_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH))
+            return fileAlreadyThereOrFail(name);
         m_published = true;
+        return CopyOutcome::Made;
     }
 
 private:
@@ -250,7 +264,7 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     return (information.dwFileAttributes & notOrdinary) == 0;
 }
 
-void LocalFileSystem::copy(const QString &source, const QString &target)
+CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
 {
     const Handle from = openOrdinaryFile(source, GENERIC_READ);
     BY_HANDLE_FILE_INFORMATION information{};
@@ -258,9 +272,9 @@ void LocalFileSystem::copy(const QString &source, const QString &target)
         failWithLastError();
     InterimCopy copy(target);
     copyContents(from.get(), copy.handle());
-    copy.finish();
     // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
-    copy.publishAs(target, FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
+    copy.finish(FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
+    return copy.publishAs(target);
 }
 
 QString describeSystemError(int error)

@@ -24,6 +24,7 @@ const QString notFound = QStringLiteral("The file or folder was not found.");
 const QString folderInTheWay = QStringLiteral("A folder is in the way.");
 const QString inUse = QStringLiteral("The file is in use by another program.");
 const QString notOrdinaryFile = QStringLiteral("This is not an ordinary file.");
+const QString fileLeftThere = QStringLiteral("no copy: a file already bore the name");
 
 QString failureOf(const std::function<void()> &call)
 {
@@ -131,6 +132,7 @@ private slots:
     void descriptionsAreDistinct();
     void copyIsAnOrdinaryFileInSight();
     void copyInProgressIsOutOfSight();
+    void backupNameNeverBearsAHiddenFile();
     void anotherProgramsHold_data();
     void anotherProgramsHold();
     void writingAReadOnlyFileIsDenied();
@@ -144,8 +146,9 @@ private:
         return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
-    // The copy's failure description, empty when it succeeded.
-    [[nodiscard]] QString copyFailure(const QString &source, const QString &target, CopyWay way);
+    // Empty when the copy was made, fileLeftThere when a file already bore the name, else the
+    // description of the copy's failure.
+    [[nodiscard]] QString copyOutcome(const QString &source, const QString &target, CopyWay way);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     LocalFileSystem m_fileSystem;
@@ -157,12 +160,15 @@ void tst_FileSystem::init()
     QVERIFY(m_dir->isValid());
 }
 
-QString tst_FileSystem::copyFailure(const QString &source, const QString &target, CopyWay way)
+QString tst_FileSystem::copyOutcome(const QString &source, const QString &target, CopyWay way)
 {
     // A file the copy left open would show here, as would one left on the disk in entries().
     const auto copy = [&] {
         const int openBefore = systemfiles::openFileCount();
-        const QString description = failureOf([&] { m_fileSystem.copy(source, target); });
+        const QString description = failureOf([&] {
+            if (m_fileSystem.copy(source, target) == savefile::CopyOutcome::FileAlreadyThere)
+                throw savefile::Failure(fileLeftThere);
+        });
         const int leftOpen = systemfiles::openFileCount() - openBefore;
         return leftOpen == 0 ? description : description + QStringLiteral(" (files left open: %1)").arg(leftOpen);
     };
@@ -348,7 +354,7 @@ void tst_FileSystem::copyIsComplete()
     const QByteArray bytes = savefixture::canaryBytes(200000);
     writeFile(path(QStringLiteral("slot1.sav")), bytes);
 
-    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), way),
+    QCOMPARE(copyOutcome(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), way),
              QString());
 
     QCOMPARE(readFile(path(QStringLiteral("slot1.bak"))), bytes);
@@ -381,7 +387,7 @@ void tst_FileSystem::copyKeepsThePermissionBits()
 
     // Only the copy itself may give the backup its bits, not what new files get anyway.
     const QString description = systemfiles::withFewestPermissionsForNewFiles(
-        [&] { return copyFailure(source, path(QStringLiteral("slot1.bak")), way); });
+        [&] { return copyOutcome(source, path(QStringLiteral("slot1.bak")), way); });
 
     QCOMPARE(description, QString());
     QCOMPARE(systemfiles::permissionBitsOf(path(QStringLiteral("slot1.bak"))), mode);
@@ -391,29 +397,30 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName_data()
 {
     addCopyWayColumn();
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("outcome");
 
     struct Obstacle
     {
         const char *row;
         const char *kind;
-        QString description;
+        QString outcome;
     };
+    // A file under the name, whatever its marks, is left as the backup it may be; a link is
+    // neither replaced nor followed.
     const QString nameTaken = QStringLiteral("Another file of that name is in the way.");
     const Obstacle obstacles[] = {
-        {"file", "file", nameTaken},
+        {"file", "file", fileLeftThere},
         {"folder", "folder", folderInTheWay},
         {"link-to-file", "link-to-file", nameTaken},
         {"dangling-link", "dangling-link", nameTaken},
-        {"read-only-file", "read-only-file", nameTaken},
-        {"hidden-file", "hidden-file", nameTaken},
-        {"system-file", "system-file", nameTaken},
-        {"file-held-by-another-program", "held-file", nameTaken},
+        {"read-only-file", "read-only-file", fileLeftThere},
+        {"hidden-file", "hidden-file", fileLeftThere},
+        {"system-file", "system-file", fileLeftThere},
+        {"file-held-by-another-program", "held-file", fileLeftThere},
     };
     for (const CopyWayRow &way : copyWays) {
         for (const Obstacle &obstacle : obstacles)
-            QTest::addRow("%s%s", obstacle.row, way.rowSuffix)
-                << way.way << obstacle.kind << obstacle.description;
+            QTest::addRow("%s%s", obstacle.row, way.rowSuffix) << way.way << obstacle.kind << obstacle.outcome;
     }
 }
 
@@ -421,7 +428,7 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
 {
     QFETCH(CopyWay, way);
     QFETCH(QString, kind);
-    QFETCH(QString, description);
+    QFETCH(QString, outcome);
     SKIP_IF_CANNOT(whyCannotCopy(way));
     SKIP_IF_CANNOT(whyCannotMake(kind));
 
@@ -441,7 +448,7 @@ void tst_FileSystem::copyNeverReplacesWhatStandsUnderTheName()
     QVERIFY(held || kind != u"held-file");
     const QStringList before = entries();
 
-    QCOMPARE(copyFailure(path(QStringLiteral("slot1.sav")), target, way), description);
+    QCOMPARE(copyOutcome(path(QStringLiteral("slot1.sav")), target, way), outcome);
 
     QCOMPARE(entries(), before);
     held.reset();
@@ -477,7 +484,7 @@ void tst_FileSystem::copyFailingPartWayLeavesNothing()
     SKIP_IF_CANNOT(failing->whyNot());
     const QString expected = failing->description();
     const QString description =
-        copyFailure(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), way);
+        copyOutcome(path(QStringLiteral("big.sav")), path(QStringLiteral("big.bak")), way);
     failing.reset();
 
     QCOMPARE(description, expected);
@@ -593,7 +600,8 @@ void tst_FileSystem::copyInProgressIsOutOfSight()
     const QByteArray bytes = savefixture::canaryBytes(8 * 1024 * 1024);
     writeFile(source, bytes);
 
-    // What a player listing the folder sees while the copy runs, other than the save and the backup.
+    // What a player listing the folder sees while the copy runs, other than the save and the
+    // backup. Only a finished copy may come into sight, in the moment before it takes its name.
     std::atomic<bool> copying = true;
     std::thread copy([&] {
         m_fileSystem.copy(source, target);
@@ -602,7 +610,8 @@ void tst_FileSystem::copyInProgressIsOutOfSight()
     QStringList seen;
     while (copying) {
         for (const QString &name : entries()) {
-            if (name != u"slot1.sav" && name != u"slot1.bak" && systemfiles::isInSight(path(name)))
+            const systemfiles::Sighting sighting = systemfiles::look(path(name));
+            if (name != u"slot1.sav" && name != u"slot1.bak" && sighting.inSight && sighting.size != bytes.size())
                 seen += name;
         }
     }
@@ -610,6 +619,35 @@ void tst_FileSystem::copyInProgressIsOutOfSight()
 
     QCOMPARE(seen, QStringList());
     QCOMPARE(readFile(target), bytes);
+}
+
+void tst_FileSystem::backupNameNeverBearsAHiddenFile()
+{
+    SKIP_IF_CANNOT(systemfiles::whyNot(Special::FileAttributes));
+    const QString source = path(QStringLiteral("slot1.sav"));
+    const QString target = path(QStringLiteral("slot1.bak"));
+    writeFile(source, "contents");
+
+    // The existence query takes a hidden file for none, and the next Save would copy again. The
+    // name is watched through many copies, as each gives a hidden file under it little time.
+    std::atomic<int> hiddenSightings = 0;
+    std::jthread watcher([&](const std::stop_token &stop) {
+        while (!stop.stop_requested()) {
+            const systemfiles::Sighting sighting = systemfiles::look(target);
+            if (sighting.exists && !sighting.inSight)
+                ++hiddenSightings;
+        }
+    });
+    int copies = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (m_fileSystem.copy(source, target) == savefile::CopyOutcome::Made && QFile::remove(target))
+            ++copies;
+    }
+    watcher.request_stop();
+    watcher.join();
+
+    QCOMPARE(copies, 100);
+    QCOMPARE(hiddenSightings.load(), 0);
 }
 
 void tst_FileSystem::anotherProgramsHold_data()

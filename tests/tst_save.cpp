@@ -63,6 +63,8 @@ private slots:
     void folderUnderTheBackupNameFailsEverySave();
     void linkUnderTheBackupNameIsNeverWrittenThrough_data();
     void linkUnderTheBackupNameIsNeverWrittenThrough();
+    void fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn_data();
+    void fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn();
 
     void failureInAnyCallIsShownAndTheNextSaveWorks_data();
     void failureInAnyCallIsShownAndTheNextSaveWorks();
@@ -414,6 +416,43 @@ void tst_Save::linkUnderTheBackupNameIsNeverWrittenThrough()
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList{"Another file of that name is in the way."});
         QCOMPARE(readFile(savePath()), numberedSave());
     }
+}
+
+void tst_Save::fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    // Files the existence query does not count, but which bear the name all the same.
+    QTest::newRow("hidden-file") << "hidden";
+    QTest::newRow("system-file") << "system";
+    QTest::newRow("file-made-between-the-query-and-the-copy") << "made-meanwhile";
+}
+
+void tst_Save::fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn()
+{
+    QFETCH(QString, kind);
+    if (kind != u"made-meanwhile")
+        SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::FileAttributes));
+    const QByteArray old("an older backup");
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    if (kind == u"made-meanwhile") {
+        // The Save's calls: isOrdinaryFile, then copy.
+        m_editor->fileSystem.beforeCall(2, [&] { writeFile(backup(), old); });
+    } else {
+        writeFile(backup(), old);
+        QVERIFY(kind == u"hidden" ? systemfiles::makeHidden(backup()) : systemfiles::makeSystemFile(backup()));
+    }
+
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList());
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, 1002, 1003));
+    QCOMPARE(readFile(backup()), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")}));
+    QCOMPARE(systemfiles::isInSight(backup()), kind != u"hidden");
 }
 
 void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks_data()

@@ -2,6 +2,8 @@
 
 #include "failure.h"
 
+#include <utility>
+
 namespace {
 
 class RecordingOpenFile final : public savefile::OpenFile
@@ -43,8 +45,13 @@ private:
 
 void RecordingFileSystem::failCall(int callNumber, const QString &description)
 {
-    m_failingCall = m_calls + callNumber;
-    m_failure = description;
+    beforeCall(callNumber, [description] { throw savefile::Failure(description); });
+}
+
+void RecordingFileSystem::beforeCall(int callNumber, std::function<void()> action)
+{
+    m_actionCall = m_calls + callNumber;
+    m_action = std::move(action);
 }
 
 void RecordingFileSystem::clearLog()
@@ -65,9 +72,9 @@ QList<qint64> RecordingFileSystem::seekOffsets() const
 void RecordingFileSystem::record(const QString &call)
 {
     m_log += call;
-    if (++m_calls == m_failingCall) {
-        m_failingCall.reset();
-        throw savefile::Failure(m_failure);
+    if (++m_calls == m_actionCall) {
+        m_actionCall.reset();
+        std::exchange(m_action, {})();
     }
 }
 
@@ -89,8 +96,8 @@ bool RecordingFileSystem::isOrdinaryFile(const QString &path)
     return m_real.isOrdinaryFile(path);
 }
 
-void RecordingFileSystem::copy(const QString &source, const QString &target)
+savefile::CopyOutcome RecordingFileSystem::copy(const QString &source, const QString &target)
 {
     record(QStringLiteral("copy"));
-    m_real.copy(source, target);
+    return m_real.copy(source, target);
 }

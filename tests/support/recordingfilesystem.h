@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// The real file system, with a log of every call and a fault that can be put on any one call.
@@ -13,6 +14,8 @@ class RecordingFileSystem final : public savefile::FileSystem
 public:
     /// Call number `callNumber` (counted from 1 after this) throws a Failure with `description`.
     void failCall(int callNumber, const QString &description);
+    /// Runs `action` just before call number `callNumber` (counted from 1 after this) goes on.
+    void beforeCall(int callNumber, std::function<void()> action);
     void clearLog();
 
     /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "close", ...
@@ -26,12 +29,12 @@ public:
     std::unique_ptr<savefile::OpenFile> openForReading(const QString &path) override;
     std::unique_ptr<savefile::OpenFile> openForWriting(const QString &path) override;
     bool isOrdinaryFile(const QString &path) override;
-    void copy(const QString &source, const QString &target) override;
+    savefile::CopyOutcome copy(const QString &source, const QString &target) override;
 
 private:
     savefile::LocalFileSystem m_real;
     QStringList m_log;
     int m_calls = 0;
-    std::optional<int> m_failingCall;
-    QString m_failure;
+    std::optional<int> m_actionCall;
+    std::function<void()> m_action;
 };

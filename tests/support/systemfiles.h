@@ -60,8 +60,21 @@ enum class Special {
 /// A name in `folder` (or anywhere, where the system has one place for them) that opens a device.
 [[nodiscard]] QString deviceIn(const QString &folder);
 
+/// A name as a player listing its folder would find it, taken in one look.
+struct Sighting
+{
+    bool exists = false;
+    /// No file already gone is in sight, nor one the system hides.
+    bool inSight = false;
+    qint64 size = 0;
+};
+[[nodiscard]] Sighting look(const QString &path);
+
 /// Whether a player listing its folder sees the file; a file already gone is not seen.
-[[nodiscard]] bool isInSight(const QString &path);
+[[nodiscard]] inline bool isInSight(const QString &path)
+{
+    return look(path).inSight;
+}
 
 /// What another program's open file keeps out while the program holds it.
 enum class Denying { Everything, Writing, Nothing };

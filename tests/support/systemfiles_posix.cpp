@@ -120,9 +120,12 @@ QString deviceIn(const QString &)
     return QStringLiteral("/dev/null");
 }
 
-bool isInSight(const QString &path)
+Sighting look(const QString &path)
 {
-    return QFileInfo::exists(path) && !QFileInfo(path).fileName().startsWith(u'.');
+    struct stat status {};
+    if (::stat(nativePath(path).constData(), &status) != 0)
+        return {};
+    return {true, !QFileInfo(path).fileName().startsWith(u'.'), qint64(status.st_size)};
 }
 
 std::unique_ptr<HeldFile> holdOpen(const QString &path, Denying denying)

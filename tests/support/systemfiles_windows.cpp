@@ -171,12 +171,13 @@ QString deviceIn(const QString &folder)
 }
 
 // Wine reports a leading dot as the hidden mark, but Windows hides nothing by its name.
-bool isInSight(const QString &path)
+Sighting look(const QString &path)
 {
-    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false;
-    return !(attributes & FILE_ATTRIBUTE_HIDDEN) || QFileInfo(path).fileName().startsWith(u'.');
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(nativePath(path).c_str(), GetFileExInfoStandard, &data))
+        return {};
+    const bool hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && !QFileInfo(path).fileName().startsWith(u'.');
+    return {true, !hidden, qint64(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
 }
 
 std::unique_ptr<HeldFile> holdOpen(const QString &path, Denying denying)
