@@ -2,8 +2,8 @@
 
 #include "failure.h"
 #include "filesystemerror.h"
+#include "win32path.h"
 
-#include <QDir>
 #include <QUuid>
 
 #include <string>
@@ -23,11 +23,6 @@ namespace {
 [[noreturn]] void failWithLastError()
 {
     failWith(GetLastError());
-}
-
-std::wstring nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
 }
 
 // Owns a file handle; closes it quietly on the paths that end in a failure.
@@ -94,7 +89,7 @@ CopyOutcome fileAlreadyThereOrFail(const std::wstring &name)
 
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
-    const std::wstring name = nativePath(path);
+    const std::wstring name = win32Path(path);
     if (isFolder(name))
         throw Failure(describe(FileSystemError::FolderInTheWay));
     Handle handle(CreateFileW(name.c_str(), access, shareWithEveryone, nullptr, OPEN_EXISTING,
@@ -181,7 +176,7 @@ class InterimCopy
 {
 public:
     explicit InterimCopy(const QString &target)
-        : m_name(nativePath(target + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")))
+        : m_name(win32Path(target + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")))
         , m_handle(CreateFileW(m_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr))
     {
@@ -215,7 +210,7 @@ public:
     // A move without the replace flag refuses whatever stands under the target's name.
     CopyOutcome publishAs(const QString &target)
     {
-        const std::wstring name = nativePath(target);
+        const std::wstring name = win32Path(target);
         if (!MoveFileExW(m_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH))
             return fileAlreadyThereOrFail(name);
         m_published = true;
@@ -245,7 +240,7 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
 // no share mode of another program refuses the look.
 bool LocalFileSystem::isOrdinaryFile(const QString &path)
 {
-    const HANDLE opened = CreateFileW(nativePath(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
+    const HANDLE opened = CreateFileW(win32Path(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
