@@ -99,7 +99,7 @@ QString aboutMessage()
 
 QString noFileMessage(const QString &path, const QString &name)
 {
-    return existsInAnyForm(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
+    return savefile::existsInAnyForm(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
 // The one local file a drag carries; empty for anything else.

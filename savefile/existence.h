@@ -2,9 +2,9 @@
 
 class QString;
 
-namespace editor {
+namespace savefile {
 
 /// Yes when the name stands for anything at all: a file, a folder, a device or the like.
 [[nodiscard]] bool existsInAnyForm(const QString &path);
 
-} // namespace editor
+} // namespace savefile

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
-namespace editor {
+namespace savefile {
 
 bool existsInAnyForm(const QString &path)
 {
     return QFileInfo::exists(path);
 }
 
-} // namespace editor
+} // namespace savefile
