@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "desktopfonts.h"
 #include "endrequest.h"
 #include "frmMain.h"
 #include "localfilesystem.h"
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    editor::useSystemStandInsForDesktopFonts();
     QApplication::setApplicationName(QStringLiteral("krv2sge"));
     QApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
     // Lets the desktop match the window to its launcher and icon.
