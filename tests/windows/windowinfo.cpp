@@ -14,6 +14,24 @@ const char *yesNo(bool value)
     return value ? "yes" : "no";
 }
 
+// The face that the system really draws its message boxes' text in: where the desktop's face is
+// missing, as in a Wine prefix without the Windows fonts, a stand-in that Wine's own dialogs use.
+void printMessageFace()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HGDIOBJ previous = SelectObject(screen, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(screen, LF_FACESIZE, face);
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    std::printf("message-face %ls\n", face);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -49,5 +67,6 @@ int wmain(int argc, wchar_t **argv)
     std::printf("minimize-box %s\n", yesNo((style & WS_MINIMIZEBOX) != 0));
     std::printf("maximize-box %s\n", yesNo((style & WS_MAXIMIZEBOX) != 0));
     std::printf("sizing-frame %s\n", yesNo((style & WS_THICKFRAME) != 0));
+    printMessageFace();
     return 0;
 }
