@@ -9,8 +9,9 @@ set -euo pipefail
 cpack=$1
 build_dir=$2
 windowinfo=$3
-windres=$4
-screenshot=$5
+fileinfo=$4
+windres=$5
+screenshot=$6
 source "$(dirname "$0")/../desktop/xserver.sh"
 
 work=$(mktemp -d)
@@ -96,12 +97,31 @@ run_in_new_prefix() {
     clean_wine WINEQT_LOGGING_RULES=qt.qpa.fonts.debug=true WINEQT_FORCE_STDERR_LOGGING=1 \
         wine "C:\\$folder\\krv2sge.exe" >"$work/$run-editor.log" 2>&1 &
 
+    check_program_file
     window=$(find_window "$title" 60) || fail "$run: no window captioned \"$title\" appeared: $(cat "$work/$run-editor.log")"
     check_window
     [ -z "${2:-}" ] || save_screenshot "$window" "$2"
     show_about_message
     check_faces
     clean_wine wineserver -k
+}
+
+# What Windows reads of the program file: the publisher and copyright that it shows for it, and
+# what the manifest declares: Windows 10 and 11, Qt's per-monitor awareness of the screens' dots
+# per inch in both its forms, and paths longer than MAX_PATH.
+check_program_file() {
+    local facts fact value
+    facts=$(clean_wine wine "$fileinfo" "C:\\$folder\\krv2sge.exe" | tr -d '\r') || fail "$run: krv2sge.exe has no manifest"
+    while IFS='|' read -r fact value; do
+        grep -qxF "$fact $value" <<<"$facts" || fail "$run: krv2sge.exe does not give $fact as \"$value\" ($(grep "^$fact " <<<"$facts" || echo "none"))"
+    done <<'EOF'
+CompanyName|krv2sge developers
+LegalCopyright|Copyright (c) 2026 krv2sge developers
+dpiAware|true/pm
+dpiAwareness|PerMonitorV2
+longPathAware|true
+supportedOS|{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}
+EOF
 }
 
 # What Windows reports of the window, one "name value" a line.
