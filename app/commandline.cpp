@@ -15,6 +15,11 @@ namespace {
 // The status that command-line tools give for a call they do not understand.
 constexpr int misuseStatus = 2;
 
+int exitStatus(const CommandLine &commandLine)
+{
+    return commandLine.request == CommandLine::Request::Misuse ? misuseStatus : 0;
+}
+
 } // namespace
 
 CommandLine readCommandLine(const QStringList &arguments)
@@ -44,13 +49,20 @@ CommandLine readCommandLine(const QStringList &arguments)
     return {CommandLine::Request::Start, name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath(), name, {}};
 }
 
-int reportMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes)
+std::optional<int> printMessage(const CommandLine &commandLine)
 {
     const bool misuse = commandLine.request == CommandLine::Request::Misuse;
     if (!printToConsole(commandLine.message, misuse))
-        // No window exists yet for the box to stand over.
-        messageBoxes.show(nullptr, commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
-    return misuse ? misuseStatus : 0;
+        return std::nullopt;
+    return exitStatus(commandLine);
+}
+
+int showMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes)
+{
+    const bool misuse = commandLine.request == CommandLine::Request::Misuse;
+    // No window exists yet for the box to stand over.
+    messageBoxes.show(nullptr, commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
+    return exitStatus(commandLine);
 }
 
 } // namespace editor

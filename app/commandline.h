@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace editor {
 
 /// What the program's arguments ask for.
@@ -25,8 +27,11 @@ struct CommandLine
 /// Reads the arguments, the program's own name first: one save file at most, --help and --version.
 [[nodiscard]] CommandLine readCommandLine(const QStringList &arguments);
 
-/// Prints the message of a request other than Start, or shows it in a message box where the program
-/// has nowhere to print, and answers the program's exit status.
-[[nodiscard]] int reportMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes);
+/// Prints the message of a request other than Start and answers the program's exit status; empty
+/// where the program has nowhere to print.
+[[nodiscard]] std::optional<int> printMessage(const CommandLine &commandLine);
+
+/// Shows that message in a message box instead, and answers the program's exit status.
+[[nodiscard]] int showMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes);
 
 } // namespace editor

@@ -9,19 +9,39 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <optional>
+
+namespace {
+
+// Read before the desktop is reached, so that help, the version and a misuse are printed where
+// there is none, as in a terminal over ssh.
+editor::CommandLine readArguments(int &argc, char **argv)
+{
+    const QCoreApplication console(argc, argv);
+    return editor::readCommandLine(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
+    const editor::CommandLine commandLine = readArguments(argc, argv);
+    const bool startsTheWindow = commandLine.request == editor::CommandLine::Request::Start;
+    if (!startsTheWindow) {
+        if (const std::optional<int> status = editor::printMessage(commandLine))
+            return *status;
+    }
+
     QApplication app(argc, argv);
     editor::useSystemStandInsForDesktopFonts();
-    QApplication::setApplicationName(QStringLiteral("krv2sge"));
-    QApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
     editor::QtMessageBoxes messageBoxes;
-    const editor::CommandLine commandLine = editor::readCommandLine(QCoreApplication::arguments());
-    if (commandLine.request != editor::CommandLine::Request::Start)
-        return editor::reportMessage(commandLine, messageBoxes);
+    if (!startsTheWindow)
+        return editor::showMessage(commandLine, messageBoxes);
 
     savefile::LocalFileSystem fileSystem;
     editor::QtFileChooser fileChooser;

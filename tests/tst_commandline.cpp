@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+#include <utility>
+
 using editor::CommandLine;
 using editor::readCommandLine;
 
@@ -17,19 +20,30 @@ Q_DECLARE_METATYPE(CommandLine::Request)
 
 namespace {
 
-// Starts the built program itself, offscreen, as a shell or a launcher starts it.
-void startProgram(QProcess &program, const QStringList &arguments, const QTemporaryDir &runtimeFolder)
+enum class Desktop { Offscreen, None };
+
+// Starts the built program itself, as a shell or a launcher starts it: offscreen, or with no
+// desktop to reach at all, as in a terminal over ssh.
+void startProgram(QProcess &program, const QStringList &arguments, const QTemporaryDir &runtimeFolder,
+                  Desktop desktop = Desktop::Offscreen)
 {
     // Desktop sessions provide a runtime folder; without one Qt warns on standard error.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (desktop == Desktop::Offscreen) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+    }
     program.setProcessEnvironment(environment);
     // Windows ends printed lines with CR LF.
     program.start(QStringLiteral(KRV2SGE_PROGRAM), arguments, QIODevice::ReadOnly | QIODevice::Text);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Desktop)
 
 class tst_CommandLine : public QObject
 {
@@ -124,11 +138,23 @@ void tst_CommandLine::programPrintsAndEnds_data()
     QTest::addColumn<int>("exitStatus");
     QTest::addColumn<QString>("output");      // how standard output begins
     QTest::addColumn<QString>("errorOutput"); // how standard error begins
+    QTest::addColumn<Desktop>("desktop");
 
-    QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << 2 << "" << "Only one save file can be opened at a time. Usage: ";
-    QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << 2 << "" << "Unknown option 'frobnicate'. Usage: ";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: " << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "krv2sge 1.0.0.1\n" << "";
+    const QList<std::pair<const char *, Desktop>> desktops{
+        {"", Desktop::Offscreen},
+#ifndef Q_OS_WIN
+        // Every Windows program has a desktop; elsewhere a terminal may have none.
+        {"-no-desktop", Desktop::None},
+#endif
+    };
+    for (const auto &[suffix, desktop] : desktops) {
+        QTest::addRow("two-files%s", suffix) << QStringList{"a.sav", "b.sav"} << 2 << ""
+                                             << "Only one save file can be opened at a time. Usage: " << desktop;
+        QTest::addRow("unknown-option%s", suffix) << QStringList{"--frobnicate"} << 2 << ""
+                                                  << "Unknown option 'frobnicate'. Usage: " << desktop;
+        QTest::addRow("help%s", suffix) << QStringList{"--help"} << 0 << "Usage: " << "" << desktop;
+        QTest::addRow("version%s", suffix) << QStringList{"--version"} << 0 << "krv2sge 1.0.0.1\n" << "" << desktop;
+    }
 }
 
 // The built program itself, as a shell or a launcher starts it.
@@ -138,11 +164,12 @@ void tst_CommandLine::programPrintsAndEnds()
     QFETCH(int, exitStatus);
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
+    QFETCH(Desktop, desktop);
 
     QTemporaryDir runtimeFolder;
     QVERIFY(runtimeFolder.isValid());
     QProcess program;
-    startProgram(program, arguments, runtimeFolder);
+    startProgram(program, arguments, runtimeFolder, desktop);
     QVERIFY2(program.waitForFinished(30000), "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitStatus);
@@ -169,12 +196,13 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     QFETCH(QString, errorOutput);
     const CommandLine commandLine = readCommandLine(QStringList{"krv2sge"} + arguments);
 
-    ScriptedMessageBoxes messageBoxes;
-    int status = -1;
-    if (!runWithNowhereToPrint([&] { status = editor::reportMessage(commandLine, messageBoxes); }))
+    std::optional<int> printedStatus;
+    if (!runWithNowhereToPrint([&] { printedStatus = editor::printMessage(commandLine); }))
         QSKIP("Programs on this system always print their messages; only on Windows may they have nowhere to");
+    QVERIFY2(!printedStatus, "the message counts as printed where there is nowhere to print");
 
-    QCOMPARE(status, exitStatus);
+    ScriptedMessageBoxes messageBoxes;
+    QCOMPARE(editor::showMessage(commandLine, messageBoxes), exitStatus);
     QCOMPARE(messageBoxes.shown.size(), 1);
     const ScriptedMessageBoxes::Shown &box = messageBoxes.shown.constFirst();
     // The box shows what the program would have printed, without the final line break.
