@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Times the editor's window from its construction until it is exposed, against a bare toolkit
+# window with the same controls: each in a fresh offscreen process, the two in turn, RUNS times.
+# Prints the medians and the ratio window / bare (the median of the ratios pair by pair), for
+# that part and for the whole process; with valgrind, also both as callgrind's instruction counts.
+# Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (defaults: build, 15)
+set -euo pipefail
+
+build_dir=${1:-build}
+runs=${2:-15}
+program="$build_dir/bench/bench_startup"
+[ -x "$program" ] || { echo "No $program: build the target bench_startup first" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen LC_ALL=C
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+samples="$work/samples"
+
+# One line per run: the window, its build-and-show nanoseconds, the whole process's microseconds.
+# What the toolkit says on the way is shown only when a run fails.
+measure() {
+    local which=$1 start shown
+    start=$(now_us)
+    shown=$("$program" "$which" 2>"$work/stderr") || { cat "$work/stderr" >&2; exit 1; }
+    echo "$which $shown $(($(now_us) - start))"
+}
+
+for ((run = 0; run < runs; run++)); do
+    # Each goes first in every other pair, so that neither always meets the other's leftovers.
+    if ((run % 2)); then order=(bare window); else order=(window bare); fi
+    for which in "${order[@]}"; do measure "$which"; done >>"$samples"
+done
+
+# The median of one column's values, for one window or for the ratios of the pairs.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v which="$1" -v column="$2" '$1 == which { print $column }' "$samples"; }
+pair_ratios() { paste <(column window "$1") <(column bare "$1") | awk '{ print $1 / $2 }'; }
+scaled() { awk -v n="$1" -v d="$2" 'BEGIN { print n / d }'; }
+print_row() { printf '%-28s %10.2f %10.2f %8.3f\n' "$@"; }
+
+timed_row() {
+    local label=$1 column=$2 divisor=$3
+    print_row "$label" "$(scaled "$(column window "$column" | median)" "$divisor")" \
+        "$(scaled "$(column bare "$column" | median)" "$divisor")" "$(pair_ratios "$column" | median)"
+}
+
+printf '%s runs each, medians\n' "$runs"
+printf '%-28s %10s %10s %8s\n' '' window bare ratio
+timed_row 'build and show (ms)' 2 1000000
+timed_row 'whole process (ms)' 3 1000
+
+# Instructions are the steadier figures on a busy machine: one run each under callgrind, for the
+# build and show alone (buildAndShow) and for the whole process.
+if ! command -v valgrind >/dev/null; then
+    echo "(no valgrind: no instruction counts)"
+    exit 0
+fi
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
+}
+counted_row() {
+    local label=$1 window bare
+    shift
+    window=$(instructions "$@" "$program" window)
+    bare=$(instructions "$@" "$program" bare)
+    print_row "$label" "$(scaled "$window" 1e6)" "$(scaled "$bare" 1e6)" "$(scaled "$window" "$bare")"
+}
+counted_row 'build and show (M instr.)' --toggle-collect='*buildAndShow*'
+counted_row 'whole process (M instr.)'
