@@ -1,5 +1,6 @@
 #include "windowfont.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace editor {
 
@@ -45,52 +48,112 @@ Widget &child(const QWidget &window, const char *name)
     return *widget;
 }
 
-void useFont(QWidget &window, const QFont &font)
+// The pixels one text takes in one direction, against those the layout leaves it.
+struct Demand
 {
-    window.setFont(font);
-    // The labels size themselves to their text.
-    for (const LabelBeside &pair : labelsBeside)
-        child<QLabel>(window, pair.label).adjustSize();
+    int needed;
+    int room;
+};
+
+// What a control's text would be drawn in if the window had the font: a control keeps what its
+// own class's font sets and the window's does not.
+QFontMetrics metricsWith(const QWidget &control, const QFont &windowFont)
+{
+    return QFontMetrics(windowFont.resolve(control.font()));
 }
 
-bool labelsStandClear(const QWidget &window)
+// A label sizes itself to its text and must end clear of the control beside it.
+Demand labelWidth(const QWidget &window, const LabelBeside &pair, const QFont &font)
 {
-    return std::all_of(labelsBeside.begin(), labelsBeside.end(), [&window](const LabelBeside &pair) {
-        const QLabel &label = child<QLabel>(window, pair.label);
-        return label.x() + label.width() + labelClearance <= child<QWidget>(window, pair.neighbour).x();
-    });
+    const QLabel &label = child<QLabel>(window, pair.label);
+    const QMargins margins = label.contentsMargins();
+    const int room = child<QWidget>(window, pair.neighbour).x() - label.x() - labelClearance;
+    return {metricsWith(label, font).size(0, label.text()).width(), room - margins.left() - margins.right()};
 }
 
 // A box shows one line of text in the room inside its frame; a longer text scrolls.
-bool holdsALine(const QLineEdit *box)
+Demand lineHeight(const QLineEdit *box, const QFont &font)
 {
     QStyleOptionFrame option;
     option.initFrom(box);
     option.rect = box->rect();
     option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
     const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
-    return box->fontMetrics().height() <= inside.height();
+    return {metricsWith(*box, font).height(), inside.height()};
 }
 
-bool holdsItsCaption(const QPushButton *button)
+// A caption must fit inside the button both ways.
+std::array<Demand, 2> captionSize(const QPushButton *button, const QFont &font)
 {
     QStyleOptionButton option;
     option.initFrom(button);
     option.rect = button->rect();
     option.text = button->text();
     const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-    return caption.width() <= inside.width() && caption.height() <= inside.height();
+    const QSize caption = metricsWith(*button, font).size(Qt::TextShowMnemonic, button->text());
+    return {{{caption.width(), inside.width()}, {caption.height(), inside.height()}}};
 }
 
-bool textsFit(const QWidget &window)
+// Hands each text of the window, as it would be in the font, to `visit` until that returns false;
+// true when every one was handed over. A size that does not fit is told by its first misfit.
+template<typename Visit>
+bool visitDemands(const QWidget &window, const QFont &font, Visit visit)
 {
-    const QList<QLineEdit *> boxes = window.findChildren<QLineEdit *>();
-    const QList<QPushButton *> buttons = window.findChildren<QPushButton *>();
+    for (const LabelBeside &pair : labelsBeside) {
+        if (!visit(labelWidth(window, pair, font)))
+            return false;
+    }
+    for (const QLineEdit *box : window.findChildren<QLineEdit *>()) {
+        if (!visit(lineHeight(box, font)))
+            return false;
+    }
+    for (const QPushButton *button : window.findChildren<QPushButton *>()) {
+        const std::array<Demand, 2> caption = captionSize(button, font);
+        if (!std::all_of(caption.begin(), caption.end(), visit))
+            return false;
+    }
     const QLabel &statusLine = child<QLabel>(window, statusLineName);
-    return labelsStandClear(window) && std::all_of(boxes.begin(), boxes.end(), holdsALine)
-           && std::all_of(buttons.begin(), buttons.end(), holdsItsCaption)
-           && statusLine.fontMetrics().height() <= statusLine.contentsRect().height();
+    return visit(Demand{metricsWith(statusLine, font).height(), statusLine.contentsRect().height()});
+}
+
+bool allFit(const QWidget &window, const QFont &font)
+{
+    return visitDemands(window, font, [](const Demand &demand) { return demand.needed <= demand.room; });
+}
+
+// Texts grow about in step with the font, so the tightest of them in the window's own font tells
+// roughly which size fits; it saves loading the font at sizes that are not kept.
+int guessedSize(const QWidget &window, const QFont &font)
+{
+    double scale = std::numeric_limits<double>::max();
+    visitDemands(window, font, [&scale](const Demand &demand) {
+        if (demand.needed > 0)
+            scale = std::min(scale, double(demand.room) / demand.needed);
+        return true;
+    });
+    return int(std::lround(QFontInfo(font).pixelSize() * scale));
+}
+
+// The largest size up to `largest` at which every text fits, walking from the guess; the smallest
+// there is when none fits.
+int largestFittingSize(const QWidget &window, QFont font, int guess, int largest)
+{
+    const auto fitsAt = [&](int pixels) {
+        font.setPixelSize(pixels);
+        return allFit(window, font);
+    };
+    int pixels = std::clamp(guess, 1, largest);
+    if (fitsAt(pixels)) {
+        while (pixels < largest && fitsAt(pixels + 1))
+            ++pixels;
+        return pixels;
+    }
+    while (pixels > 1) {
+        --pixels;
+        if (fitsAt(pixels))
+            break;
+    }
+    return pixels;
 }
 
 } // namespace
@@ -99,12 +162,12 @@ void fitFontToLayout(QWidget &window)
 {
     QFont font = window.font();
     // A font larger than the status line is high cannot fit a line of text into it.
-    for (int pixels = child<QLabel>(window, statusLineName).height(); pixels > 0; --pixels) {
-        font.setPixelSize(pixels);
-        useFont(window, font);
-        if (textsFit(window))
-            return;
-    }
+    const int largest = child<QLabel>(window, statusLineName).height();
+    font.setPixelSize(largestFittingSize(window, font, guessedSize(window, font), largest));
+    window.setFont(font);
+    // The labels size themselves to their text.
+    for (const LabelBeside &pair : labelsBeside)
+        child<QLabel>(window, pair.label).adjustSize();
 }
 
 } // namespace editor
