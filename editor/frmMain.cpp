@@ -49,13 +49,13 @@ Control *place(Control *control, const QString &name, const QRect &geometry)
     return control;
 }
 
-// Labels take the size of their text; only their corner is laid out.
+// Labels take the size of their text once the window's font is chosen; only their corner is
+// laid out here.
 void makeLabel(QWidget *window, const QString &name, const QString &text, int left, int top)
 {
     auto *label = new QLabel(text, window);
     label->setObjectName(name);
     label->move(twips(left, top, 0, 0).topLeft());
-    label->adjustSize();
 }
 
 QLineEdit *makeValueBox(QWidget *window, const QString &name, int top)
