@@ -68,3 +68,4 @@ install(FILES /usr/share/doc/libqt6core6/copyright DESTINATION licences RENAME q
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "krv2sge-${PROJECT_VERSION}-windows-x64")
+include("${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake")

@@ -1,0 +1,57 @@
+# cmake -Dbuild=BUILD_FOLDER -Dinstaller=SETUP_EXE -P MakeWindowsInstaller.cmake
+# Installs the Windows build beside SETUP_EXE, stripped as the zip's files are, and packs that into
+# the installer, which removes exactly those files again.
+cmake_minimum_required(VERSION 3.21)
+find_program(makensis makensis REQUIRED)
+
+# "$INSTDIR" followed by the relative PATH, with Windows' separators.
+function(installed_path path out)
+    string(REPLACE "/" "\\" path "$INSTDIR/${path}")
+    string(REGEX REPLACE "\\\\$" "" path "${path}")
+    set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The folders below the top that hold FILES, at any depth, the deepest first.
+function(folders_of files out)
+    set(folders "")
+    foreach(file IN LISTS files)
+        get_filename_component(folder "${file}" DIRECTORY)
+        while(folder)
+            list(APPEND folders "${folder}")
+            get_filename_component(folder "${folder}" DIRECTORY)
+        endwhile()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    list(SORT folders ORDER DESCENDING)
+    set(${out} "${folders}" PARENT_SCOPE)
+endfunction()
+
+set(staged "${installer}.files")
+file(REMOVE_RECURSE "${staged}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${build}" --prefix "${staged}/root" --strip
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+# In name order, so that every build packs them alike.
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staged}/root" "${staged}/root/*")
+list(SORT files)
+set(install_lines "")
+set(remove_lines "")
+foreach(file IN LISTS files)
+    get_filename_component(folder "${file}" DIRECTORY)
+    installed_path("${folder}" target_folder)
+    installed_path("${file}" target)
+    string(APPEND install_lines "SetOutPath \"${target_folder}\"\nFile \"${staged}/root/${file}\"\n")
+    string(APPEND remove_lines "Delete \"${target}\"\n")
+endforeach()
+# RMDir leaves a folder that holds anything the installer did not put there.
+folders_of("${files}" folders)
+foreach(folder IN LISTS folders)
+    installed_path("${folder}" target_folder)
+    string(APPEND remove_lines "RMDir \"${target_folder}\"\n")
+endforeach()
+file(WRITE "${staged}/install.nsh" "${install_lines}")
+file(WRITE "${staged}/remove.nsh" "${remove_lines}")
+
+execute_process(COMMAND "${makensis}" -V2 -INPUTCHARSET UTF8 "-DFILES=${staged}/install.nsh"
+                        "-DUNFILES=${staged}/remove.nsh" "-DOUTFILE=${installer}" "${build}/installer.nsi"
+                COMMAND_ERROR_IS_FATAL ANY)
