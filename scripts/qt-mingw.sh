@@ -1,6 +1,6 @@
 # Gets Qt for MinGW-w64, which the Windows build links: the archive or folder that KRV2SGE_QT_MINGW
 # names, or else Qt built from Debian 12's own qt6-base source. Archives are unpacked and Qt is built
-# once, into a cache outside the project. Sourced by scripts/windows, after setup.sh; sets qt_prefix.
+# once, into a cache outside the project. Sourced by windows-build.sh; sets qt_prefix.
 
 qt_recipe="$project_root/cmake/qt-mingw-recipe.txt"
 qt_source=$(grep '^qt6-base=' "$qt_recipe")   # as apt-get source takes it
