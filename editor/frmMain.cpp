@@ -118,7 +118,7 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_saveFile(services.fileSystem, *this)
-    , CmD1(services.fileChooser)
+    , CmD1(services.fileChooser, this)
 {
     setObjectName(u"frmMain"_s);
     // The last flag gives the thin frame of a fixed tool window on Windows, not the resizing one.

@@ -24,7 +24,8 @@
  * through Form_Unload, which asks before unsaved edits are dropped. A save dropped on the window
  * goes through openChosenFile, the second half of cmdLoad_Click; one named on the command line
  * through openNamedFile, which also tells the player when the name is no file. Every message box
- * is handed the window, so that it stands over it whichever window is active.
+ * and the open-file dialog are handed the window, so that they stand over it whichever window is
+ * active.
  */
 
 #include "commondialog.h"

@@ -10,14 +10,16 @@ namespace editor {
 
 using namespace Qt::StringLiterals;
 
-CommonDialog::CommonDialog(FileChooser &chooser)
+CommonDialog::CommonDialog(FileChooser &chooser, QWidget *owner)
     : m_chooser(chooser)
+    , m_owner(owner)
 {
 }
 
 void CommonDialog::ShowOpen()
 {
-    const QString chosen = m_chooser.chooseFileToOpen({DialogTitle, startFolder(InitDir), toolkitNameFilter(Filter)});
+    const QString chosen = m_chooser.chooseFileToOpen(
+        {DialogTitle, startFolder(InitDir), toolkitNameFilter(Filter), m_owner});
     if (!chosen.isEmpty())
         FileName = chosen;
 }

@@ -10,7 +10,8 @@ namespace editor {
 class CommonDialog
 {
 public:
-    explicit CommonDialog(FileChooser &chooser);
+    /// The dialog stands over `owner`, as a control placed on that window.
+    CommonDialog(FileChooser &chooser, QWidget *owner);
 
     /// Shows the dialog; FileName then holds the chosen path, or stays as it was on a cancel.
     void ShowOpen();
@@ -23,6 +24,7 @@ public:
 
 private:
     FileChooser &m_chooser;
+    QWidget *m_owner;
 };
 
 /// Turns "Description|*.ext|..." into the toolkit's filter, matching the patterns without

@@ -32,6 +32,8 @@ struct OpenFileRequest
     QString title;
     QString folder;
     QString nameFilter;
+    /// The window the dialog stands over, whichever window is active.
+    QWidget *owner = nullptr;
 };
 
 /// The standard open-file dialog.

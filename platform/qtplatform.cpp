@@ -4,7 +4,7 @@
 #include "opendialog.h"
 #include "taskbar.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -64,7 +64,7 @@ void configureOpenDialog(QFileDialog &dialog, const OpenFileRequest &request)
 
 QString QtFileChooser::chooseFileToOpen(const OpenFileRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(request.owner);
     configureOpenDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted)
         return {};

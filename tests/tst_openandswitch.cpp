@@ -126,6 +126,7 @@ void tst_OpenAndSwitch::openAsksTheDialogWithItsSettings()
         QCOMPARE(request.title, QStringLiteral("Please find your Savegame."));
         QCOMPARE(request.folder, QDir::homePath());
         QCOMPARE(request.nameFilter, saveGamesNameFilter());
+        QCOMPARE(request.owner, m_editor->window.get());
     }
 }
 

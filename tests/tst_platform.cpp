@@ -34,15 +34,15 @@ struct BoxPlace
     QPoint centre;
 };
 
-// Answers the next modal box with Enter, once it has noted where the box stood; `context` ends the
-// wait when no box came.
-void answerNextBox(QObject *context, BoxPlace &place)
+// Answers the next modal box or dialog with `key`, once it has noted where it stood; `context`
+// ends the wait when none came.
+void answerNextBox(QObject *context, BoxPlace &place, Qt::Key key = Qt::Key_Return)
 {
-    QTimer::singleShot(0, context, [&place] {
+    QTimer::singleShot(0, context, [&place, key] {
         QWidget *box = QApplication::activeModalWidget();
         QVERIFY(box);
         place = {box->parentWidget(), box->windowHandle()->transientParent(), box->frameGeometry().center()};
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, key);
     });
 }
 
@@ -87,6 +87,7 @@ private slots:
     void boxStandsOverItsOwnerWhateverIsActive();
     void everyBoxOfTheWindowStandsOverIt_data();
     void everyBoxOfTheWindowStandsOverIt();
+    void openDialogStandsOverItsOwnerWhateverIsActive();
     void endRequestClosesTheWindowAsItsCloseBoxDoes_data();
     void endRequestClosesTheWindowAsItsCloseBoxDoes();
 
@@ -216,7 +217,8 @@ void tst_Platform::cancelLeavesFileNameAsItWas()
 {
     ScriptedFileChooser chooser;
     chooser.answers = {QString(), QStringLiteral("/saves/slot1.sav")};
-    CommonDialog dialog(chooser);
+    QWidget owner;
+    CommonDialog dialog(chooser, &owner);
     dialog.FileName = QStringLiteral("before");
     dialog.DialogTitle = QStringLiteral("Title");
     dialog.Filter = QStringLiteral("KRV2 Savegames(*.sav)|*.sav");
@@ -231,6 +233,7 @@ void tst_Platform::cancelLeavesFileNameAsItWas()
     QCOMPARE(chooser.requests[0].title, QStringLiteral("Title"));
     QCOMPARE(chooser.requests[0].folder, QDir::homePath());
     QCOMPARE(chooser.requests[0].nameFilter, saveGamesNameFilter());
+    QCOMPARE(chooser.requests[0].owner, &owner);
 }
 
 void tst_Platform::messageBox_data()
@@ -357,6 +360,28 @@ void tst_Platform::everyBoxOfTheWindowStandsOverIt()
     }
 
     QVERIFY(stoodOver(place, *editor.window));
+}
+
+// The dialog the window's Load opens, with another program's window active.
+void tst_Platform::openDialogStandsOverItsOwnerWhateverIsActive()
+{
+    if (onWindows())
+        QSKIP("Windows shows its common dialog, a native window that the toolkit does not see");
+    // Larger than the dialog, so that the screen's edges do not move it off the owner's middle.
+    QWidget owner;
+    owner.setGeometry(50, 50, 700, 500);
+    owner.show();
+    QWidget fileManager;
+    QVERIFY(makeActive(fileManager));
+
+    BoxPlace place;
+    answerNextBox(&owner, place, Qt::Key_Escape);
+    QtFileChooser chooser;
+    const QString chosen = chooser.chooseFileToOpen(
+        {QStringLiteral("Please find your Savegame."), QDir::tempPath(), saveGamesNameFilter(), &owner});
+
+    QCOMPARE(chosen, QString());
+    QVERIFY(stoodOver(place, owner));
 }
 
 void tst_Platform::endRequestClosesTheWindowAsItsCloseBoxDoes_data()
