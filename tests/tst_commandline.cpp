@@ -225,6 +225,9 @@ void tst_CommandLine::windowRunsUntilAskedToEnd_data()
 void tst_CommandLine::windowRunsUntilAskedToEnd()
 {
     QFETCH(bool, withSave);
+    // Started only where it can be asked to end: one that has to be killed shows nothing.
+    if (const QString whyNot = whyProgramsCannotBeAskedToEnd(); !whyNot.isEmpty())
+        QSKIP(qPrintable(whyNot));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString save = folder.filePath(QStringLiteral("slot1.sav"));
@@ -232,7 +235,7 @@ void tst_CommandLine::windowRunsUntilAskedToEnd()
 
     QProcess program;
     startProgram(program, withSave ? QStringList{save} : QStringList{}, folder);
-    QVERIFY(program.waitForStarted(30000));
+    QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
     if (const QString whyNot = askToEnd(program); !whyNot.isEmpty()) {
         program.kill();
         program.waitForFinished(30000);

@@ -4,6 +4,10 @@
 
 class QProcess;
 
+/// Why this system's tests cannot ask a program to end as the system asks it, for QSKIP before a
+/// program is started for nothing; empty where they can.
+[[nodiscard]] QString whyProgramsCannotBeAskedToEnd();
+
 /// Asks the running program to end, as the system asks it, once the program has begun to listen
 /// for that. Empty when it was asked; otherwise why this system's tests cannot ask it, for QSKIP.
 [[nodiscard]] QString askToEnd(QProcess &program);

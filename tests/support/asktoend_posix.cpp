@@ -23,6 +23,11 @@ bool catchesEndRequests(const QProcess &program)
 
 } // namespace
 
+QString whyProgramsCannotBeAskedToEnd()
+{
+    return {};
+}
+
 // A request sent before the program heeds it would end the program the system's way, so the test
 // waits for the program to catch it, or to end before that.
 QString askToEnd(QProcess &program)

@@ -8,6 +8,11 @@ const QString throughWindows =
 
 } // namespace
 
+QString whyProgramsCannotBeAskedToEnd()
+{
+    return throughWindows;
+}
+
 QString askToEnd(QProcess &)
 {
     return throughWindows;
