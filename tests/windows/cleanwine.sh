@@ -1,6 +1,7 @@
 # Shared by the scripts that run the packaged program as a player's Windows would: a new Wine
 # prefix of its own, used with nothing of the build machine's environment. Sourced; needs fail
-# (xserver.sh) and sets prefix.
+# (xserver.sh). clean_wine runs in the prefix and home that clean_wine_prefix sets, or that the
+# caller sets in prefix and clean_home.
 
 # clean_wine_prefix WORK: makes WORK/prefix, with the fonts a Windows brings, and WORK/home.
 clean_wine_prefix() {

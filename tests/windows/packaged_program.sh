@@ -13,15 +13,12 @@ fileinfo=$4
 windres=$5
 screenshot=$6
 source "$(dirname "$0")/../desktop/xserver.sh"
+source "$(dirname "$0")/cleanwine.sh"
 
 work=$(mktemp -d)
-mkdir "$work/home"
+clean_home="$work/home"
+mkdir "$clean_home"
 prefixes=()
-# As a player's Windows would start it: no WINEPATH, no QT_ variables, nothing of the build's.
-clean_wine() {
-    env -i HOME="$work/home" PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" WINEPREFIX="$prefix" WINEARCH=win64 \
-        WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
-}
 cleanup() {
     # Ends every program of each prefix, the editor among them.
     for prefix in "${prefixes[@]}"; do
