@@ -3,7 +3,6 @@
 #include "applicationinfo.h"
 #include "backup.h"
 #include "decimal.h"
-#include "existence.h"
 #include "failure.h"
 #include "playerscrollbar.h"
 #include "statusline.h"
@@ -97,9 +96,9 @@ QString aboutMessage()
     }.join(u"\r\n"_s);
 }
 
-QString noFileMessage(const QString &path, const QString &name)
+QString noFileMessage(bool existsInAnyForm, const QString &name)
 {
-    return savefile::existsInAnyForm(path) ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
+    return existsInAnyForm ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
 // The one local file a drag carries; empty for anything else.
@@ -237,7 +236,9 @@ void frmMain::openChosenFile(const QString &path)
 
 void frmMain::openNamedFile(const QString &path, const QString &name)
 {
-    openIfOrdinaryFile(path, [&] { showMessage(noFileMessage(path, name), MessageBoxStyle::Error); });
+    openIfOrdinaryFile(path, [&] {
+        showMessage(noFileMessage(m_services.fileSystem.existsInAnyForm(path), name), MessageBoxStyle::Error);
+    });
 }
 
 void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()> &whenNoFile)

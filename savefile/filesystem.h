@@ -41,6 +41,9 @@ public:
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openForWriting(const QString &path) = 0;
     /// Yes only for an ordinary file of exactly that name: no folder, device or the like.
     [[nodiscard]] virtual bool isOrdinaryFile(const QString &path) = 0;
+    /// Yes when the name stands for anything at all: a file, a folder, a device or the like. It
+    /// tells the player whether a name that is no ordinary file was not found or is something else.
+    [[nodiscard]] virtual bool existsInAnyForm(const QString &path) = 0;
     /// Makes a complete copy under a new name, or none: whatever already stands under `target`
     /// is never replaced or written through. A file there only means no copy; a folder or
     /// anything else there is a failure.

@@ -335,6 +335,12 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     failWithErrno();
 }
 
+bool LocalFileSystem::existsInAnyForm(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
 {
     const OpenedFile from = openOrdinaryFile(source, O_RDONLY);

@@ -259,6 +259,20 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     return (information.dwFileAttributes & notOrdinary) == 0;
 }
 
+// Device names such as NUL stand in every folder, where Qt sees nothing; asking for no access
+// opens whatever the name stands for without touching it.
+bool LocalFileSystem::existsInAnyForm(const QString &path)
+{
+    const HANDLE opened = CreateFileW(win32Path(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
+}
+
 CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
 {
     const Handle from = openOrdinaryFile(source, GENERIC_READ);

@@ -278,30 +278,32 @@ void tst_FileSystem::existence_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("ordinaryFile");
+    QTest::addColumn<bool>("anything"); // a name that stands for anything at all
 
-    QTest::newRow("file") << "file" << true;
-    QTest::newRow("empty-file") << "empty-file" << true;
-    QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("missing") << "missing" << false;
-    QTest::newRow("link-to-file") << "link-to-file" << true;
-    QTest::newRow("link-to-folder") << "link-to-folder" << false;
-    QTest::newRow("dangling-link") << "dangling-link" << false;
-    QTest::newRow("link-loop") << "link-loop" << false;
-    QTest::newRow("named-pipe") << "pipe" << false;
-    QTest::newRow("below-a-file") << "below-a-file" << false;
-    QTest::newRow("empty-path") << "empty-path" << false;
-    QTest::newRow("hidden-file") << "hidden-file" << false;
-    QTest::newRow("system-file") << "system-file" << false;
-    QTest::newRow("read-only-file") << "read-only-file" << true;
-    QTest::newRow("file-held-by-another-program") << "held-file" << true;
-    QTest::newRow("device") << "device" << false;
-    QTest::newRow("name-with-wildcard") << "wildcard" << false;
+    QTest::newRow("file") << "file" << true << true;
+    QTest::newRow("empty-file") << "empty-file" << true << true;
+    QTest::newRow("folder") << "folder" << false << true;
+    QTest::newRow("missing") << "missing" << false << false;
+    QTest::newRow("link-to-file") << "link-to-file" << true << true;
+    QTest::newRow("link-to-folder") << "link-to-folder" << false << true;
+    QTest::newRow("dangling-link") << "dangling-link" << false << false;
+    QTest::newRow("link-loop") << "link-loop" << false << true;
+    QTest::newRow("named-pipe") << "pipe" << false << true;
+    QTest::newRow("below-a-file") << "below-a-file" << false << false;
+    QTest::newRow("empty-path") << "empty-path" << false << false;
+    QTest::newRow("hidden-file") << "hidden-file" << false << true;
+    QTest::newRow("system-file") << "system-file" << false << true;
+    QTest::newRow("read-only-file") << "read-only-file" << true << true;
+    QTest::newRow("file-held-by-another-program") << "held-file" << true << true;
+    QTest::newRow("device") << "device" << false << true;
+    QTest::newRow("name-with-wildcard") << "wildcard" << false << false;
 }
 
 void tst_FileSystem::existence()
 {
     QFETCH(QString, kind);
     QFETCH(bool, ordinaryFile);
+    QFETCH(bool, anything);
     SKIP_IF_CANNOT(whyCannotMake(kind));
 
     writeFile(path(QStringLiteral("real.sav")), "data");
@@ -338,6 +340,7 @@ void tst_FileSystem::existence()
     QVERIFY(held || kind != u"held-file");
 
     QCOMPARE(m_fileSystem.isOrdinaryFile(asked), ordinaryFile);
+    QCOMPARE(m_fileSystem.existsInAnyForm(asked), anything);
 }
 
 void tst_FileSystem::copyIsComplete_data()

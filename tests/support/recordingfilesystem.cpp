@@ -96,6 +96,12 @@ bool RecordingFileSystem::isOrdinaryFile(const QString &path)
     return m_real.isOrdinaryFile(path);
 }
 
+bool RecordingFileSystem::existsInAnyForm(const QString &path)
+{
+    record(QStringLiteral("existsInAnyForm"));
+    return m_real.existsInAnyForm(path);
+}
+
 savefile::CopyOutcome RecordingFileSystem::copy(const QString &source, const QString &target)
 {
     record(QStringLiteral("copy"));
