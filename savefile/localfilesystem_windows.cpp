@@ -66,6 +66,21 @@ private:
 // program's own share mode can refuse the editor, and that reads "in use".
 constexpr DWORD shareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Opened for no access at all, a name leads through links to the file itself, a folder or a device
+// opens as what it is, and no share mode of another program refuses the look. Invalid where the
+// name cannot be opened; GetLastError() then says why.
+HANDLE openToLookAt(const QString &path)
+{
+    return CreateFileW(win32Path(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The errors that say nothing at all stands under a name.
+bool meansNothingThere(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
 bool isFolder(const std::wstring &name)
 {
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -235,17 +250,14 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
     return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_WRITE), true);
 }
 
-// Hidden and system files count as absent, as Explorer does not show them either. Opened for no
-// access at all, the name leads through links to the file itself, a device shows as one, and
-// no share mode of another program refuses the look.
+// Hidden and system files count as absent, as Explorer does not show them either; a link that
+// leads round in a circle leads to no file.
 bool LocalFileSystem::isOrdinaryFile(const QString &path)
 {
-    const HANDLE opened = CreateFileW(win32Path(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE opened = openToLookAt(path);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
-            || error == ERROR_CANT_RESOLVE_FILENAME)
+        if (meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
             return false;
         failWith(error);
     }
@@ -259,18 +271,15 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     return (information.dwFileAttributes & notOrdinary) == 0;
 }
 
-// Device names such as NUL stand in every folder, where Qt sees nothing; asking for no access
-// opens whatever the name stands for without touching it.
+// Device names such as NUL stand in every folder, where Qt sees nothing; the look opens whatever
+// the name stands for without touching it.
 bool LocalFileSystem::existsInAnyForm(const QString &path)
 {
-    const HANDLE opened = CreateFileW(win32Path(path).c_str(), 0, shareWithEveryone, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened != INVALID_HANDLE_VALUE) {
-        CloseHandle(opened);
-        return true;
-    }
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
+    const HANDLE opened = openToLookAt(path);
+    if (opened == INVALID_HANDLE_VALUE)
+        return !meansNothingThere(GetLastError());
+    CloseHandle(opened);
+    return true;
 }
 
 CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
