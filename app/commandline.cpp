@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace editor {
+namespace app {
 
 using namespace Qt::StringLiterals;
 
@@ -52,17 +52,18 @@ CommandLine readCommandLine(const QStringList &arguments)
 std::optional<int> printMessage(const CommandLine &commandLine)
 {
     const bool misuse = commandLine.request == CommandLine::Request::Misuse;
-    if (!printToConsole(commandLine.message, misuse))
+    if (!platform::printToConsole(commandLine.message, misuse))
         return std::nullopt;
     return exitStatus(commandLine);
 }
 
-int showMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes)
+int showMessage(const CommandLine &commandLine, platform::MessageBoxes &messageBoxes)
 {
     const bool misuse = commandLine.request == CommandLine::Request::Misuse;
     // No window exists yet for the box to stand over.
-    messageBoxes.show(nullptr, commandLine.message, misuse ? MessageBoxStyle::Error : MessageBoxStyle::Plain);
+    const auto style = misuse ? platform::MessageBoxStyle::Error : platform::MessageBoxStyle::Plain;
+    messageBoxes.show(nullptr, commandLine.message, style);
     return exitStatus(commandLine);
 }
 
-} // namespace editor
+} // namespace app

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace editor {
+namespace app {
 
 /// What the program's arguments ask for.
 struct CommandLine
@@ -32,6 +32,6 @@ struct CommandLine
 [[nodiscard]] std::optional<int> printMessage(const CommandLine &commandLine);
 
 /// Shows that message in a message box instead, and answers the program's exit status.
-[[nodiscard]] int showMessage(const CommandLine &commandLine, MessageBoxes &messageBoxes);
+[[nodiscard]] int showMessage(const CommandLine &commandLine, platform::MessageBoxes &messageBoxes);
 
-} // namespace editor
+} // namespace app

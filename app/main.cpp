@@ -15,10 +15,10 @@ namespace {
 
 // Read before the desktop is reached, so that help, the version and a misuse are printed where
 // there is none, as in a terminal over ssh.
-editor::CommandLine readArguments(int &argc, char **argv)
+app::CommandLine readArguments(int &argc, char **argv)
 {
     const QCoreApplication console(argc, argv);
-    return editor::readCommandLine(QCoreApplication::arguments());
+    return app::readCommandLine(QCoreApplication::arguments());
 }
 
 } // namespace
@@ -27,28 +27,28 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
-    const editor::CommandLine commandLine = readArguments(argc, argv);
-    const bool startsTheWindow = commandLine.request == editor::CommandLine::Request::Start;
+    const app::CommandLine commandLine = readArguments(argc, argv);
+    const bool startsTheWindow = commandLine.request == app::CommandLine::Request::Start;
     if (!startsTheWindow) {
-        if (const std::optional<int> status = editor::printMessage(commandLine))
+        if (const std::optional<int> status = app::printMessage(commandLine))
             return *status;
     }
 
     QApplication app(argc, argv);
-    editor::useSystemStandInsForDesktopFonts();
+    platform::useSystemStandInsForDesktopFonts();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
-    editor::QtMessageBoxes messageBoxes;
+    platform::QtMessageBoxes messageBoxes;
     if (!startsTheWindow)
-        return editor::showMessage(commandLine, messageBoxes);
+        return app::showMessage(commandLine, messageBoxes);
 
     savefile::LocalFileSystem fileSystem;
-    editor::QtFileChooser fileChooser;
-    editor::QtProgramEnd programEnd;
+    platform::QtFileChooser fileChooser;
+    platform::QtProgramEnd programEnd;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
-    editor::closeWhenAskedToEnd(window);
-    editor::showCentred(window);
+    platform::closeWhenAskedToEnd(window);
+    platform::showCentred(window);
     if (!commandLine.saveFile.isEmpty())
         window.openNamedFile(commandLine.saveFile, commandLine.saveFileName);
     return QApplication::exec();

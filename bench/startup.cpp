@@ -97,7 +97,7 @@ std::unique_ptr<QWidget> makeBareWindow()
 Q_NEVER_INLINE std::unique_ptr<QWidget> buildAndShow(const std::function<std::unique_ptr<QWidget>()> &make)
 {
     std::unique_ptr<QWidget> window = make();
-    editor::showCentred(*window);
+    platform::showCentred(*window);
     while (!window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return window;
@@ -112,9 +112,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
     const QString which = QCoreApplication::arguments().value(1);
 
-    editor::QtMessageBoxes messageBoxes;
-    editor::QtFileChooser fileChooser;
-    editor::QtProgramEnd programEnd;
+    platform::QtMessageBoxes messageBoxes;
+    platform::QtFileChooser fileChooser;
+    platform::QtProgramEnd programEnd;
     savefile::LocalFileSystem fileSystem;
     const auto makeEditorWindow = [&]() -> std::unique_ptr<QWidget> {
         return std::make_unique<editor::frmMain>(

@@ -77,7 +77,7 @@ QString rangeMessage(const savefile::ResourceField &field)
 QString aboutMessage()
 {
     return QStringList{
-        applicationTitle(),
+        platform::applicationTitle(),
         u"a fine release coded from Brissane by Quorvel"_s,
         QString(),
         u"[ This is my 3rd Editor ]"_s,
@@ -203,7 +203,7 @@ void frmMain::RWriteFile(const QString &filename)
 
 void frmMain::Form_Load()
 {
-    setWindowTitle(startCaption());
+    setWindowTitle(platform::startCaption());
     Text1->setEnabled(false);
     plyr->setText(u"1"_s);
 }
@@ -237,7 +237,8 @@ void frmMain::openChosenFile(const QString &path)
 void frmMain::openNamedFile(const QString &path, const QString &name)
 {
     openIfOrdinaryFile(path, [&] {
-        showMessage(noFileMessage(m_services.fileSystem.existsInAnyForm(path), name), MessageBoxStyle::Error);
+        showMessage(noFileMessage(m_services.fileSystem.existsInAnyForm(path), name),
+                    platform::MessageBoxStyle::Error);
     });
 }
 
@@ -264,7 +265,7 @@ void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()
 void frmMain::VScroll1_Change()
 {
     if (unsavedEdits)
-        showMessage(u"Your changes have been lost!"_s, MessageBoxStyle::Warning);
+        showMessage(u"Your changes have been lost!"_s, platform::MessageBoxStyle::Warning);
     runRestoringOnFailure([&] {
         plyr->setText(QString::number(VScroll1->value()));
         ReadFile(file);
@@ -284,7 +285,7 @@ void frmMain::cmdSave_Click()
         savefile::backUpOnce(m_services.fileSystem, file);
         for (const savefile::ResourceField &field : savefile::resourceFields) {
             if (!savefile::Decimal::parse(valueText(field.resource)).isWithin(0, field.limit)) {
-                showMessage(rangeMessage(field), MessageBoxStyle::Error);
+                showMessage(rangeMessage(field), platform::MessageBoxStyle::Error);
                 return;
             }
         }
@@ -293,13 +294,13 @@ void frmMain::cmdSave_Click()
         setCaptionSuffix(u" - File modified, but saved."_s);
         unsavedEdits = false;
     } catch (const savefile::Failure &failure) {
-        showMessage(failure.description(), MessageBoxStyle::Error);
+        showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }
 }
 
 void frmMain::cmdAbout_Click()
 {
-    showMessage(aboutMessage(), MessageBoxStyle::Plain);
+    showMessage(aboutMessage(), platform::MessageBoxStyle::Plain);
 }
 
 void frmMain::cmdClose_Click()
@@ -311,7 +312,7 @@ void frmMain::Form_Unload(qint16 &Cancel)
 {
     if (!unsavedEdits)
         return;
-    if (showMessage(closeConfirmation, MessageBoxStyle::WarningYesNo) == No)
+    if (showMessage(closeConfirmation, platform::MessageBoxStyle::WarningYesNo) == platform::No)
         Cancel = 100;
 }
 
@@ -335,7 +336,7 @@ void frmMain::sessionEnding(QSessionManager &manager)
         manager.cancel();
 }
 
-int frmMain::showMessage(const QString &text, MessageBoxStyle style)
+int frmMain::showMessage(const QString &text, platform::MessageBoxStyle style)
 {
     // A modal box takes the mouse release, so an arrow of the scroll bar held down while it
     // opens would go on stepping behind it.
@@ -396,7 +397,7 @@ bool frmMain::isOrdinaryFile(const QString &path)
 
 void frmMain::setCaptionSuffix(const QString &suffix)
 {
-    setWindowTitle(applicationTitle() + suffix);
+    setWindowTitle(platform::applicationTitle() + suffix);
 }
 
 QLineEdit *frmMain::valueBox(Resource resource) const
@@ -441,7 +442,7 @@ void frmMain::runRestoringOnFailure(const std::function<void()> &action)
         action();
     } catch (const savefile::Failure &failure) {
         restore(before);
-        showMessage(failure.description(), MessageBoxStyle::Error);
+        showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }
 }
 

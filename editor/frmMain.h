@@ -60,9 +60,9 @@ public:
     /// The platform services the window uses; they must outlive it.
     struct Services
     {
-        MessageBoxes &messageBoxes;
-        FileChooser &fileChooser;
-        ProgramEnd &programEnd;
+        platform::MessageBoxes &messageBoxes;
+        platform::FileChooser &fileChooser;
+        platform::ProgramEnd &programEnd;
         savefile::FileSystem &fileSystem;
     };
 
@@ -114,7 +114,7 @@ private:
 
     void createControls();
     /// The one way the window shows a message box.
-    int showMessage(const QString &text, MessageBoxStyle style);
+    int showMessage(const QString &text, platform::MessageBoxStyle style);
     void setCaptionSuffix(const QString &suffix);
     [[nodiscard]] QLineEdit *valueBox(savefile::Resource resource) const;
     [[nodiscard]] ShownState shownState() const;
@@ -130,7 +130,7 @@ private:
 
     Services m_services;
     savefile::SaveFileAccess m_saveFile;
-    CommonDialog CmD1;
+    platform::CommonDialog CmD1;
 
     StatusLine *Status = nullptr;
     QLineEdit *Text1 = nullptr; // gold

@@ -1,6 +1,6 @@
 #include "applicationinfo.h"
 
-namespace editor {
+namespace platform {
 
 QString applicationTitle()
 {
@@ -12,4 +12,4 @@ QString startCaption(const krv2sge::FileVersion &version)
     return QStringLiteral("%1 v%2.%3").arg(applicationTitle()).arg(version.major).arg(version.revision);
 }
 
-} // namespace editor
+} // namespace platform

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace editor {
+namespace platform {
 
 using namespace Qt::StringLiterals;
 
@@ -43,4 +43,4 @@ QString startFolder(const QString &initDir)
     return folder.isAbsolute() && folder.isDir() ? folder.filePath() : fallbackStartFolder(initDir);
 }
 
-} // namespace editor
+} // namespace platform

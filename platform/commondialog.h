@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace editor {
+namespace platform {
 
 /// The open-file dialog as the window uses it: a few settings, then ShowOpen.
 class CommonDialog
@@ -35,4 +35,4 @@ private:
 /// Wine knows by that name, and the player's home folder where there is none.
 [[nodiscard]] QString startFolder(const QString &initDir);
 
-} // namespace editor
+} // namespace platform

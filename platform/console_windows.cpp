@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace editor {
+namespace platform {
 
 using namespace Qt::StringLiterals;
 
@@ -57,4 +57,4 @@ bool printToConsole(const QString &text, bool isError)
     return writeToParentConsole(text);
 }
 
-} // namespace editor
+} // namespace platform

@@ -1,10 +1,10 @@
 #include "desktopfonts.h"
 
-namespace editor {
+namespace platform {
 
 // Qt asks fontconfig here, which answers only with faces the system has.
 void useSystemStandInsForDesktopFonts()
 {
 }
 
-} // namespace editor
+} // namespace platform

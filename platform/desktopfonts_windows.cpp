@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace editor {
+namespace platform {
 
 namespace {
 
@@ -51,4 +51,4 @@ void useSystemStandInsForDesktopFonts()
     }
 }
 
-} // namespace editor
+} // namespace platform

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace editor {
+namespace platform {
 
 namespace {
 
@@ -44,4 +44,4 @@ void closeWhenAskedToEnd(QWidget &window)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-} // namespace editor
+} // namespace platform

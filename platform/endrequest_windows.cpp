@@ -1,10 +1,10 @@
 #include "endrequest.h"
 
-namespace editor {
+namespace platform {
 
 // Windows asks a program to end by closing its windows, which reaches the window's close event.
 void closeWhenAskedToEnd(QWidget &)
 {
 }
 
-} // namespace editor
+} // namespace platform

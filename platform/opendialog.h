@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QString>
 
-namespace editor {
+namespace platform {
 
 // What differs between the systems' open-file dialogs; each system has its own source file.
 
@@ -16,4 +16,4 @@ namespace editor {
 /// Where the open-file dialog starts when its InitDir names no folder of this system.
 [[nodiscard]] QString fallbackStartFolder(const QString &initDir);
 
-} // namespace editor
+} // namespace platform

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-namespace editor {
+namespace platform {
 
 // Qt's own dialog: the desktops' dialogs differ from one another, and not all of them take the
 // bracket patterns below. The player sees only the filter's description.
@@ -36,4 +36,4 @@ QString fallbackStartFolder(const QString &initDir)
     return wineStartFolder(initDir, qEnvironmentVariable("WINEPREFIX"), QDir::homePath());
 }
 
-} // namespace editor
+} // namespace platform

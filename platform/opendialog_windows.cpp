@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace editor {
+namespace platform {
 
 // The system's own common dialog, as Windows programs show it. The player sees only the filter's
 // description, as written before the patterns.
@@ -23,4 +23,4 @@ QString fallbackStartFolder(const QString &)
     return QDir::homePath();
 }
 
-} // namespace editor
+} // namespace platform

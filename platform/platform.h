@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace editor {
+namespace platform {
 
 /// The four message-box forms, by their flag values.
 enum class MessageBoxStyle : int {
@@ -53,4 +53,4 @@ public:
     virtual void endNow() = 0;
 };
 
-} // namespace editor
+} // namespace platform

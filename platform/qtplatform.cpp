@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace editor {
+namespace platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ void showCentred(QWidget &window)
     window.show();
 }
 
-} // namespace editor
+} // namespace platform

@@ -5,7 +5,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace editor {
+namespace platform {
 
 class QtMessageBoxes final : public MessageBoxes
 {
@@ -31,4 +31,4 @@ void configureOpenDialog(QFileDialog &dialog, const OpenFileRequest &request);
 /// Shows the window in the middle of the screen it is on.
 void showCentred(QWidget &window);
 
-} // namespace editor
+} // namespace platform

@@ -2,9 +2,9 @@
 
 class QWidget;
 
-namespace editor {
+namespace platform {
 
 /// Asks the desktop to leave the window out of its taskbar. Call before the window is shown.
 void keepOutOfTaskbar(QWidget &window);
 
-} // namespace editor
+} // namespace platform

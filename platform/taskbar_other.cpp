@@ -1,10 +1,10 @@
 #include "taskbar.h"
 
-namespace editor {
+namespace platform {
 
 // A tool window stays out of the taskbar by itself here.
 void keepOutOfTaskbar(QWidget &)
 {
 }
 
-} // namespace editor
+} // namespace platform

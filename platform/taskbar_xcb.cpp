@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace editor {
+namespace platform {
 
 namespace {
 
@@ -39,4 +39,4 @@ void keepOutOfTaskbar(QWidget &window)
     xcb_flush(connection);
 }
 
-} // namespace editor
+} // namespace platform

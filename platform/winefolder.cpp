@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace editor {
+namespace platform {
 
 using namespace Qt::StringLiterals;
 
@@ -145,4 +145,4 @@ QString wineStartFolder(const QString &windowsFolder, const QString &winePrefix,
     return lastWrittenFolderInPrefixes(launcherPrefixes(home), *path).value_or(home);
 }
 
-} // namespace editor
+} // namespace platform

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace editor {
+namespace platform {
 
 /// Where a Windows program run under Wine finds the folder `windowsFolder` (such as "C:\krv2"):
 /// inside the prefix `winePrefix` when that is set and holds it, else inside the default prefix
@@ -11,4 +11,4 @@ namespace editor {
 /// case, as Wine does, and drive letters through the prefix's dosdevices links.
 [[nodiscard]] QString wineStartFolder(const QString &windowsFolder, const QString &winePrefix, const QString &home);
 
-} // namespace editor
+} // namespace platform

@@ -13,8 +13,8 @@
 #include <optional>
 #include <utility>
 
-using editor::CommandLine;
-using editor::readCommandLine;
+using app::CommandLine;
+using app::readCommandLine;
 
 Q_DECLARE_METATYPE(CommandLine::Request)
 
@@ -197,18 +197,19 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     const CommandLine commandLine = readCommandLine(QStringList{"krv2sge"} + arguments);
 
     std::optional<int> printedStatus;
-    if (!runWithNowhereToPrint([&] { printedStatus = editor::printMessage(commandLine); }))
+    if (!runWithNowhereToPrint([&] { printedStatus = app::printMessage(commandLine); }))
         QSKIP("Programs on this system always print their messages; only on Windows may they have nowhere to");
     QVERIFY2(!printedStatus, "the message counts as printed where there is nowhere to print");
 
     ScriptedMessageBoxes messageBoxes;
-    QCOMPARE(editor::showMessage(commandLine, messageBoxes), exitStatus);
+    QCOMPARE(app::showMessage(commandLine, messageBoxes), exitStatus);
     QCOMPARE(messageBoxes.shown.size(), 1);
     const ScriptedMessageBoxes::Shown &box = messageBoxes.shown.constFirst();
     // The box shows what the program would have printed, without the final line break.
     const bool misuse = !errorOutput.isEmpty();
     QVERIFY2((box.text + u'\n').startsWith(misuse ? errorOutput : output), qPrintable(box.text));
-    QCOMPARE(box.style, misuse ? editor::MessageBoxStyle::Error : editor::MessageBoxStyle::Plain);
+    QCOMPARE(box.style,
+             misuse ? platform::MessageBoxStyle::Error : platform::MessageBoxStyle::Plain);
     QVERIFY2(!box.owner, "no window exists yet for the box to stand over");
 }
 

@@ -125,10 +125,10 @@ void tst_Leaving::aboutShowsTheCreditsAndChangesNothing()
     QTest::mouseClick(m_editor->button(QStringLiteral("cmdAbout")), Qt::LeftButton);
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{aboutText});
-    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Plain);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Plain);
     QCOMPARE(m_editor->view(), before);
     // Unsaved edits are still unsaved: leaving still asks.
-    m_editor->messageBoxes.yesNoAnswers = {editor::No};
+    m_editor->messageBoxes.yesNoAnswers = {platform::No};
     QCOMPARE(m_editor->window->close(), state != u"unsaved-edits");
 }
 
@@ -191,7 +191,7 @@ void tst_Leaving::exitLeavesTheEventLoopWithStatusZero()
     // The real way of ending, with the window holding unsaved edits.
     ScriptedMessageBoxes messageBoxes;
     ScriptedFileChooser fileChooser;
-    editor::QtProgramEnd programEnd;
+    platform::QtProgramEnd programEnd;
     RecordingFileSystem fileSystem;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
     window.show();
@@ -236,12 +236,12 @@ void tst_Leaving::closingWithEditsAnsweredNoKeepsTheWindow()
 {
     reach(QStringLiteral("unsaved-edits"));
     const QStringList before = m_editor->view();
-    m_editor->messageBoxes.yesNoAnswers = {editor::No, editor::No};
+    m_editor->messageBoxes.yesNoAnswers = {platform::No, platform::No};
 
     QVERIFY(!m_editor->window->close());
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{closeConfirmation});
-    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::WarningYesNo);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::WarningYesNo);
     QVERIFY(m_editor->window->isVisible());
     QCOMPARE(m_editor->view(), before);
     QCOMPARE(m_editor->values().first(), QStringLiteral("12"));
@@ -254,7 +254,7 @@ void tst_Leaving::closingWithEditsAnsweredYesEndsTheProgram()
 {
     reach(QStringLiteral("unsaved-edits"));
     const QByteArray before = readFile(m_save);
-    m_editor->messageBoxes.yesNoAnswers = {editor::Yes};
+    m_editor->messageBoxes.yesNoAnswers = {platform::Yes};
     m_editor->fileSystem.clearLog();
 
     QCOMPARE(closeInsideTheEventLoop(), 0);

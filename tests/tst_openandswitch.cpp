@@ -122,7 +122,7 @@ void tst_OpenAndSwitch::openAsksTheDialogWithItsSettings()
     m_editor->open(QString());
 
     QCOMPARE(m_editor->fileChooser.requests.size(), 2);
-    for (const editor::OpenFileRequest &request : m_editor->fileChooser.requests) {
+    for (const platform::OpenFileRequest &request : m_editor->fileChooser.requests) {
         QCOMPARE(request.title, QStringLiteral("Please find your Savegame."));
         QCOMPARE(request.folder, QDir::homePath());
         QCOMPARE(request.nameFilter, saveGamesNameFilter());
@@ -220,7 +220,7 @@ void tst_OpenAndSwitch::switchAfterTypingWarnsOnceAndDropsTheTyping()
     m_editor->pressScrollKey(Qt::Key_Down);
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{lost});
-    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Warning);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Warning);
     QCOMPARE(seenWhileWarning, QStringList({"1", "1001", "123", "1003"}));
     QCOMPARE(m_editor->values(), savefixture::numberedAmounts(2));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File not modified"));
@@ -331,7 +331,7 @@ void tst_OpenAndSwitch::failingOpenLeavesTheWindowAsItWas()
     QCOMPARE(m_editor->fileSystem.log().size(), failingCall);
     QCOMPARE(m_editor->view(), before);
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{driveNotReady});
-    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Error);
 
     // The typing is still unsaved, and the file that stays open is the first one.
     m_editor->pressScrollKey(Qt::Key_Down);
@@ -411,7 +411,7 @@ void tst_OpenAndSwitch::failingClickOnAnArrowShowsOneBoxAndMovesNothing()
     clickArrow(QStyle::SC_ScrollBarAddLine);
 
     QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
-    QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
+    QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Error);
     QCOMPARE(m_editor->view(), before);
 
     if (failurePersists)

@@ -116,7 +116,8 @@ void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
     EditorFixture chosenInTheDialog;
     chosenInTheDialog.open(savePath());
     EditorFixture fromTheCommandLine;
-    fromTheCommandLine.window->openChosenFile(editor::readCommandLine({QStringLiteral("krv2sge"), argument}).saveFile);
+    const QString saveFile = app::readCommandLine({QStringLiteral("krv2sge"), argument}).saveFile;
+    fromTheCommandLine.window->openChosenFile(saveFile);
 
     QCOMPARE(fromTheCommandLine.view(), chosenInTheDialog.view());
     QCOMPARE(fromTheCommandLine.values(), savefixture::numberedAmounts(1));
@@ -157,12 +158,12 @@ void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched()
     if (!failure.isEmpty())
         editor.fileSystem.failCall(2, failure);
 
-    const editor::CommandLine commandLine = editor::readCommandLine({QStringLiteral("krv2sge"), argument});
+    const app::CommandLine commandLine = app::readCommandLine({QStringLiteral("krv2sge"), argument});
     editor.window->openNamedFile(commandLine.saveFile, commandLine.saveFileName);
 
     QCOMPARE(editor.view(), atStart);
     QCOMPARE(editor.messageBoxes.texts(), QStringList{QString(box).replace(QStringLiteral("%1"), argument)});
-    QCOMPARE(editor.messageBoxes.shown.constFirst().style, editor::MessageBoxStyle::Error);
+    QCOMPARE(editor.messageBoxes.shown.constFirst().style, platform::MessageBoxStyle::Error);
     // The window then closes as it does with nothing open: nothing is asked.
     QVERIFY(editor.window->close());
     QCOMPARE(editor.messageBoxes.shown.size(), 1);

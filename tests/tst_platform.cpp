@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
-using namespace editor;
+using namespace platform;
 
 namespace {
 
@@ -210,7 +210,7 @@ void tst_Platform::startFolder()
     QFETCH(QString, initDir);
     QFETCH(QString, folder);
 
-    QCOMPARE(editor::startFolder(initDir), folder);
+    QCOMPARE(platform::startFolder(initDir), folder);
 }
 
 void tst_Platform::cancelLeavesFileNameAsItWas()

@@ -159,7 +159,7 @@ void tst_Save::rangeChecks()
                  withAmounts(numberedSave(), 1, stored[0].toUInt(), stored[1].toUInt(), stored[2].toUInt()));
     } else {
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList{message});
-        QCOMPARE(m_editor->messageBoxes.shown[0].style, editor::MessageBoxStyle::Error);
+        QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Error);
         QCOMPARE(m_editor->view(), typedView);
         QCOMPARE(readFile(savePath()), numberedSave());
     }

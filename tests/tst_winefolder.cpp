@@ -243,7 +243,8 @@ void tst_WineFolder::mapsTheWindowsFolderIntoAPrefix()
         QSKIP("This row needs the symbolic links of a Wine prefix, such as dosdevices/c:, which this system "
               "cannot make: Windows allows no colon in a name, and Wine 8 makes no links");
 
-    QCOMPARE(asTheSystemComparesNames(editor::wineStartFolder(windowsFolder, underRoot(winePrefix), home())),
+    QCOMPARE(asTheSystemComparesNames(
+                 platform::wineStartFolder(windowsFolder, underRoot(winePrefix), home())),
              asTheSystemComparesNames(expectedFolder(expected)));
 }
 
@@ -299,7 +300,7 @@ void tst_WineFolder::findingTheGameAmongManyPrefixes()
 
     QString found;
     QBENCHMARK {
-        found = editor::wineStartFolder(gameFolder, QString(), home());
+        found = platform::wineStartFolder(gameFolder, QString(), home());
     }
     QCOMPARE(asTheSystemComparesNames(found),
              asTheSystemComparesNames(expectedFolder(QStringLiteral("home/Games/korvanth-ii/drive_c/krv2"))));

@@ -21,7 +21,7 @@ QString saveGamesNameFilter()
                        : QStringLiteral("KRV2 Savegames(*.sav) (*.[sS][aA][vV])");
 }
 
-EditorFixture::EditorFixture(editor::MessageBoxes *boxes)
+EditorFixture::EditorFixture(platform::MessageBoxes *boxes)
     : window(std::make_unique<editor::frmMain>(
           editor::frmMain::Services{boxes ? *boxes : messageBoxes, fileChooser, programEnd, fileSystem}))
 {

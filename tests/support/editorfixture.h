@@ -25,7 +25,7 @@ class EditorFixture
 {
 public:
     /// With `boxes`, such as the real ones, the window shows its message boxes there instead.
-    explicit EditorFixture(editor::MessageBoxes *boxes = nullptr);
+    explicit EditorFixture(platform::MessageBoxes *boxes = nullptr);
 
     template<typename Control>
     [[nodiscard]] Control *control(const QString &name) const

@@ -1,13 +1,13 @@
 #include "scriptedplatform.h"
 
-int ScriptedMessageBoxes::show(QWidget *owner, const QString &text, editor::MessageBoxStyle style)
+int ScriptedMessageBoxes::show(QWidget *owner, const QString &text, platform::MessageBoxStyle style)
 {
     shown += {text, style, owner};
     if (whileOpen)
         whileOpen();
-    if (style != editor::MessageBoxStyle::WarningYesNo)
-        return editor::Ok;
-    return yesNoAnswers.isEmpty() ? editor::Yes : yesNoAnswers.takeFirst();
+    if (style != platform::MessageBoxStyle::WarningYesNo)
+        return platform::Ok;
+    return yesNoAnswers.isEmpty() ? platform::Yes : yesNoAnswers.takeFirst();
 }
 
 QStringList ScriptedMessageBoxes::texts() const
@@ -18,7 +18,7 @@ QStringList ScriptedMessageBoxes::texts() const
     return result;
 }
 
-QString ScriptedFileChooser::chooseFileToOpen(const editor::OpenFileRequest &request)
+QString ScriptedFileChooser::chooseFileToOpen(const platform::OpenFileRequest &request)
 {
     requests += request;
     return answers.isEmpty() ? QString() : answers.takeFirst();

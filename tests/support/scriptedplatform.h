@@ -8,17 +8,17 @@
 #include <functional>
 
 /// Message boxes that answer from a script and remember what they were asked to show.
-class ScriptedMessageBoxes final : public editor::MessageBoxes
+class ScriptedMessageBoxes final : public platform::MessageBoxes
 {
 public:
     struct Shown
     {
         QString text;
-        editor::MessageBoxStyle style;
+        platform::MessageBoxStyle style;
         QWidget *owner;
     };
 
-    int show(QWidget *owner, const QString &text, editor::MessageBoxStyle style) override;
+    int show(QWidget *owner, const QString &text, platform::MessageBoxStyle style) override;
 
     /// Runs while a box is "open", before it answers: a test can spin the event loop here.
     std::function<void()> whileOpen;
@@ -30,16 +30,16 @@ public:
 };
 
 /// An open-file dialog that returns scripted paths; the empty text is a cancel.
-class ScriptedFileChooser final : public editor::FileChooser
+class ScriptedFileChooser final : public platform::FileChooser
 {
 public:
-    QString chooseFileToOpen(const editor::OpenFileRequest &request) override;
+    QString chooseFileToOpen(const platform::OpenFileRequest &request) override;
 
     QStringList answers;
-    QList<editor::OpenFileRequest> requests;
+    QList<platform::OpenFileRequest> requests;
 };
 
-class RecordingProgramEnd final : public editor::ProgramEnd
+class RecordingProgramEnd final : public platform::ProgramEnd
 {
 public:
     void endNow() override { ++ends; }
