@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "console.h"
+#include "qtoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,19 @@ namespace {
 // The status that command-line tools give for a call they do not understand.
 constexpr int misuseStatus = 2;
 
+// Qt reads its own options once the desktop is reached; here they are only let past, each with
+// its value, and -platform offscreen and the like work as in any Qt program.
+void letQtOptionsPast(QCommandLineParser &parser)
+{
+    for (const QtOption &qtOption : qtOptions()) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name));
+        if (qtOption.takesValue)
+            option.setValueName(u"value"_s);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
 int exitStatus(const CommandLine &commandLine)
 {
     return commandLine.request == CommandLine::Request::Misuse ? misuseStatus : 0;
@@ -25,12 +39,15 @@ int exitStatus(const CommandLine &commandLine)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
+    // As Qt reads its options: -platform is one option, not -p -l -a ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(u"Changes the gold, wood and oil of the players in a Korvanth II saved game."_s);
     // Not addHelpOption(): its --help-all would list options this editor never reads itself.
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"Displays this help."_s);
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(u"savefile"_s, u"The saved game (.sav) to open at start."_s, u"[savefile]"_s);
+    letQtOptionsPast(parser);
 
     const bool understood = parser.parse(arguments);
     const QString usage = parser.helpText().section(u'\n', 0, 0);

@@ -1,5 +1,6 @@
 #include "asktoend.h"
 #include "commandline.h"
+#include "editorfixture.h"
 #include "nowheretoprint.h"
 #include "savefixture.h"
 #include "scriptedplatform.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -60,6 +62,8 @@ private slots:
     void programPrintsAndEnds();
     void messageBoxWhereThereIsNowhereToPrint_data();
     void messageBoxWhereThereIsNowhereToPrint();
+    void qtOptionsAct_data();
+    void qtOptionsAct();
     void windowRunsUntilAskedToEnd_data();
     void windowRunsUntilAskedToEnd();
 };
@@ -100,6 +104,28 @@ void tst_CommandLine::readsTheArguments_data()
     QTest::newRow("unknown-long-option") << QStringList{"--player=3"} << CommandLine::Request::Misuse << "";
     QTest::newRow("unknown-short-option") << QStringList{"-x", "a.sav"} << CommandLine::Request::Misuse << "";
     QTest::newRow("help-all-is-unknown") << QStringList{"--help-all"} << CommandLine::Request::Misuse << "";
+
+    // Qt's own options, as Qt 6 takes them from every Qt Widgets program: each is let past, its
+    // value too, and the save after it still opens.
+    const QString save = drive + "/saves/slot1.sav";
+    const auto addQtOptionRows = [&](const QStringList &flags, const QStringList &withValue, CommandLine::Request request) {
+        for (const QString &flag : flags)
+            QTest::addRow("qt%s", qPrintable(flag)) << QStringList{flag, save} << request << (request == CommandLine::Request::Start ? save : "");
+        for (const QString &option : withValue)
+            QTest::addRow("qt%s-value", qPrintable(option))
+                << QStringList{option, "some-value", save} << request << (request == CommandLine::Request::Start ? save : "");
+    };
+    addQtOptionRows({"-reverse", "--reverse", "-testability", "-widgetcount", "-qdevel", "-qdebug", "-style=Fusion",
+                     "--style=Fusion", "-stylesheet=look.qss", "-qmljsdebugger=port:1234"},
+                    {"-platform", "--platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+                     "-qwindowicon", "-qwindowtitle", "-session", "-style", "-stylesheet", "-qmljsdebugger"},
+                    CommandLine::Request::Start);
+    // X11's, which Qt takes where X11 is the desktop, and which mean nothing to Qt on Windows.
+    addQtOptionRows({"-nograb", "-dograb"}, {"-display", "-name", "-visual", "-geometry", "-title", "-icon"},
+                    onWindows() ? CommandLine::Request::Misuse : CommandLine::Request::Start);
+    QTest::newRow("qt-option-missing-its-value") << QStringList{"-style"} << CommandLine::Request::Misuse << "";
+    // Qt 4's, which Qt 6 no longer takes.
+    QTest::newRow("qt4-option-is-unknown") << QStringList{"-graphicssystem", "raster"} << CommandLine::Request::Misuse << "";
 }
 
 void tst_CommandLine::readsTheArguments()
@@ -213,12 +239,60 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     QVERIFY2(!box.owner, "no window exists yet for the box to stand over");
 }
 
+void tst_CommandLine::qtOptionsAct_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform"); // the one the environment names
+    QTest::addColumn<QString>("reported"); // a line of what the started window reports
+
+    QTest::newRow("platform-over-the-environment") << QStringList{"-platform", "offscreen"} << "minimal" << "platform: offscreen";
+    QTest::newRow("platform-double-dash") << QStringList{"--platform", "offscreen"} << "minimal" << "platform: offscreen";
+    QTest::newRow("reverse-right-to-left") << QStringList{"-reverse"} << "offscreen" << "direction: right-to-left";
+    QTest::newRow("style") << QStringList{"-style", "Windows"} << "offscreen" << "style: windows";
+    QTest::newRow("style-equals") << QStringList{"-style=Windows"} << "offscreen" << "style: windows";
+    QTest::newRow("stylesheet") << QStringList{"-stylesheet", "look.qss"} << "offscreen" << "stylesheet: file:///look.qss";
+    QTest::newRow("session-restored") << QStringList{"-session", "1234_5678"} << "offscreen" << "session: 1234";
+    QTest::newRow("widget-count-at-the-end") << QStringList{"-widgetcount"} << "offscreen" << "Widgets left: ";
+    QTest::newRow("with-a-save-after-them")
+        << QStringList{"-reverse", "-style", "Windows", "slot1.sav"} << "offscreen" << "direction: right-to-left";
+}
+
+// The program's own start, reporting what Qt made of its command line once the window is up.
+void tst_CommandLine::qtOptionsAct()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, reported);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    savefixture::writeFile(folder.filePath(QStringLiteral("slot1.sav")), savefixture::numberedSave());
+
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KRV2SGE_STARTED_WINDOW), arguments, QIODevice::ReadOnly | QIODevice::Text);
+    QVERIFY2(program.waitForFinished(30000), "the window did not come up and close");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = output.split(u'\n');
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.startsWith(reported); }),
+             qPrintable(output));
+}
+
 void tst_CommandLine::windowRunsUntilAskedToEnd_data()
 {
     QTest::addColumn<bool>("withSave");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Desktop>("desktop");
 
-    QTest::newRow("no-save") << false;
-    QTest::newRow("save-opened-at-start") << true;
+    QTest::newRow("no-save") << false << QStringList() << Desktop::Offscreen;
+    QTest::newRow("save-opened-at-start") << true << QStringList() << Desktop::Offscreen;
+    // Where no desktop can be reached, Qt's own option still starts the window offscreen.
+    QTest::newRow("platform-option-with-no-desktop") << true << QStringList{"-platform", "offscreen"} << Desktop::None;
 }
 
 // On a platform with no desktop behind it, too, the window comes up and stays until the program is
@@ -226,6 +300,8 @@ void tst_CommandLine::windowRunsUntilAskedToEnd_data()
 void tst_CommandLine::windowRunsUntilAskedToEnd()
 {
     QFETCH(bool, withSave);
+    QFETCH(QStringList, options);
+    QFETCH(Desktop, desktop);
     // Started only where it can be asked to end: one that has to be killed shows nothing.
     if (const QString whyNot = whyProgramsCannotBeAskedToEnd(); !whyNot.isEmpty())
         QSKIP(qPrintable(whyNot));
@@ -235,7 +311,7 @@ void tst_CommandLine::windowRunsUntilAskedToEnd()
     savefixture::writeFile(save, savefixture::numberedSave());
 
     QProcess program;
-    startProgram(program, withSave ? QStringList{save} : QStringList{}, folder);
+    startProgram(program, options + (withSave ? QStringList{save} : QStringList{}), folder, desktop);
     QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
     if (const QString whyNot = askToEnd(program); !whyNot.isEmpty()) {
         program.kill();

@@ -1,0 +1,61 @@
+#include "start.h"
+
+#include "commandline.h"
+#include "desktopfonts.h"
+#include "endrequest.h"
+#include "frmMain.h"
+#include "localfilesystem.h"
+#include "qtplatform.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <optional>
+
+namespace app {
+
+namespace {
+
+// Read before the desktop is reached, so that help, the version and a misuse are printed where
+// there is none, as in a terminal over ssh.
+CommandLine readArguments(int &argc, char **argv)
+{
+    const QCoreApplication console(argc, argv);
+    return readCommandLine(QCoreApplication::arguments());
+}
+
+} // namespace
+
+int run(int &argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
+    const CommandLine commandLine = readArguments(argc, argv);
+    const bool startsTheWindow = commandLine.request == CommandLine::Request::Start;
+    if (!startsTheWindow) {
+        if (const std::optional<int> status = printMessage(commandLine))
+            return *status;
+    }
+
+    QApplication application(argc, argv);
+    platform::useSystemStandInsForDesktopFonts();
+    // Lets the desktop match the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));
+    platform::QtMessageBoxes messageBoxes;
+    if (!startsTheWindow)
+        return showMessage(commandLine, messageBoxes);
+
+    savefile::LocalFileSystem fileSystem;
+    platform::QtFileChooser fileChooser;
+    platform::QtProgramEnd programEnd;
+    editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});
+    platform::closeWhenAskedToEnd(window);
+    platform::showCentred(window);
+    if (!commandLine.saveFile.isEmpty())
+        window.openNamedFile(commandLine.saveFile, commandLine.saveFileName);
+    return QApplication::exec();
+}
+
+} // namespace app
