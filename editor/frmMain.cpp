@@ -1,10 +1,9 @@
 #include "frmMain.h"
 
 #include "applicationinfo.h"
-#include "backup.h"
-#include "decimal.h"
 #include "failure.h"
 #include "playerscrollbar.h"
+#include "saving.h"
 #include "statusline.h"
 #include "windowfont.h"
 
@@ -24,6 +23,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+
+#include <optional>
 
 namespace editor {
 
@@ -69,11 +70,6 @@ QPushButton *makeButton(QWidget *window, const QString &name, const QString &cap
     return place(new QPushButton(caption, window), name, twips(left, top, 1215, 375));
 }
 
-QString rangeMessage(const savefile::ResourceField &field)
-{
-    return u"Your "_s + QLatin1String(field.word) + u" can only be up to: "_s + QString::number(field.limit) + u"!!"_s;
-}
-
 QString aboutMessage()
 {
     return QStringList{
@@ -94,11 +90,6 @@ QString aboutMessage()
         u"Zentho, Marl Iveson, Quibbet, Ondra Vey"_s,
         u"Tessik, Bram Oddeley, Yuuvo, Kestrel Nine."_s,
     }.join(u"\r\n"_s);
-}
-
-QString noFileMessage(bool existsInAnyForm, const QString &name)
-{
-    return existsInAnyForm ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
 // The one local file a drag carries; empty for anything else.
@@ -196,11 +187,6 @@ void frmMain::ReadFile(const QString &filename)
     m_saveFile.ReadFile(filename);
 }
 
-void frmMain::RWriteFile(const QString &filename)
-{
-    m_saveFile.RWriteFile(filename);
-}
-
 void frmMain::Form_Load()
 {
     setWindowTitle(platform::startCaption());
@@ -237,7 +223,7 @@ void frmMain::openChosenFile(const QString &path)
 void frmMain::openNamedFile(const QString &path, const QString &name)
 {
     openIfOrdinaryFile(path, [&] {
-        showMessage(noFileMessage(m_services.fileSystem.existsInAnyForm(path), name),
+        showMessage(savefile::noFileMessage(m_services.fileSystem.existsInAnyForm(path), name),
                     platform::MessageBoxStyle::Error);
     });
 }
@@ -281,15 +267,10 @@ void frmMain::cmdSave_Click()
     try {
         if (file.isEmpty())
             return;
-        // Before any range check, so that even a refused save leaves the way back.
-        savefile::backUpOnce(m_services.fileSystem, file);
-        for (const savefile::ResourceField &field : savefile::resourceFields) {
-            if (!savefile::Decimal::parse(valueText(field.resource)).isWithin(0, field.limit)) {
-                showMessage(rangeMessage(field), platform::MessageBoxStyle::Error);
-                return;
-            }
+        if (const std::optional<QString> refused = savefile::save(m_services.fileSystem, m_saveFile, *this, file)) {
+            showMessage(*refused, platform::MessageBoxStyle::Error);
+            return;
         }
-        RWriteFile(file);
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File modified, but saved."_s);
         unsavedEdits = false;

@@ -18,8 +18,9 @@
  * one. Each set raises the box's Change event at once, which marks the file as modified; the
  * handler then sets the caption and clears the unsaved edits itself, so that only the player's
  * own typing outlasts an action. The player switch (VScroll1_Change) works the same way.
- * cmdSave_Click backs the file up once, checks the three amounts against their limits and hands
- * the boxes to RWriteFile, which writes the twelve bytes and refills the boxes through ReadFile.
+ * cmdSave_Click hands the Save to savefile::save, which every front end shares: it backs the file
+ * up once, checks the three amounts against their limits and hands the boxes to RWriteFile, which
+ * writes the twelve bytes and refills the boxes through ReadFile.
  * Exit (cmdClose_Click) ends the program at once; every other way of closing the window passes
  * through Form_Unload, which asks before unsaved edits are dropped. A save dropped on the window
  * goes through openChosenFile, the second half of cmdLoad_Click; one named on the command line
@@ -69,7 +70,6 @@ public:
     explicit frmMain(const Services &services, QWidget *parent = nullptr);
 
     void ReadFile(const QString &filename);
-    void RWriteFile(const QString &filename);
 
     /// Opens a save as the Open action opens the file chosen in its dialog.
     void openChosenFile(const QString &path);

@@ -1,0 +1,32 @@
+#include "saving.h"
+
+#include "backup.h"
+#include "decimal.h"
+
+namespace savefile {
+
+using namespace Qt::StringLiterals;
+
+QString rangeMessage(const ResourceField &field)
+{
+    return u"Your "_s + QLatin1String(field.word) + u" can only be up to: "_s + QString::number(field.limit) + u"!!"_s;
+}
+
+QString noFileMessage(bool existsInAnyForm, const QString &name)
+{
+    return existsInAnyForm ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
+}
+
+std::optional<QString> save(FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
+                            const QString &file)
+{
+    backUpOnce(fileSystem, file);
+    for (const ResourceField &field : resourceFields) {
+        if (!Decimal::parse(window.valueText(field.resource)).isWithin(0, field.limit))
+            return rangeMessage(field);
+    }
+    access.RWriteFile(file);
+    return std::nullopt;
+}
+
+} // namespace savefile
