@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform.h"
+#include "savecommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ namespace app {
 /// What the program's arguments ask for.
 struct CommandLine
 {
-    enum class Request { Start, Help, Version, Misuse };
+    enum class Request { Start, Help, Version, Misuse, SaveCommand };
 
     Request request = Request::Start;
     /// With Start: the full path of the save to open at once, or empty for none.
@@ -22,9 +23,12 @@ struct CommandLine
     /// With Help and Version the text for standard output; with Misuse the one line for standard
     /// error. No final line break.
     QString message;
+    /// With SaveCommand: what to show or change in a save, with no window.
+    cli::SaveCommand saveCommand;
 };
 
-/// Reads the arguments, the program's own name first: one save file at most, --help and --version.
+/// Reads the arguments, the program's own name first: one save file at most, --help, --version,
+/// --show, and --player with --gold, --wood and --oil.
 [[nodiscard]] CommandLine readCommandLine(const QStringList &arguments);
 
 /// Prints the message of a request other than Start and answers the program's exit status; empty

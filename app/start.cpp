@@ -32,6 +32,11 @@ int run(int &argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
     const CommandLine commandLine = readArguments(argc, argv);
+    if (commandLine.request == CommandLine::Request::SaveCommand) {
+        // No window, and so no desktop: a script over ssh reads and changes saves too.
+        savefile::LocalFileSystem fileSystem;
+        return cli::print(cli::run(commandLine.saveCommand, fileSystem));
+    }
     const bool startsTheWindow = commandLine.request == CommandLine::Request::Start;
     if (!startsTheWindow) {
         if (const std::optional<int> status = printMessage(commandLine))

@@ -3,7 +3,7 @@
 /*
  * The editor's one window.
  *
- * Four layers, each a folder and a library that links only those beneath it:
+ * The layers, each a folder and a library that links only those beneath it:
  * - savefile/ knows where a player's gold, wood and oil lie in a save file and how they are
  *   encoded; it reaches the disk only through savefile::FileSystem and the window only through
  *   savefile::FieldWindow, which this window implements.
@@ -11,7 +11,10 @@
  *   the console, the taskbar and ending the program, behind the interfaces of platform.h, so
  *   that tests drive the real window with scripted answers.
  * - editor/ holds this window, its event handlers and its widgets.
- * - app/ starts the program: it reads the command line and hands the window the real services.
+ * - cli/ is the second front end over savefile/, beside this window: it shows a save's players
+ *   and changes one of them on the command line, with the same Save, and nothing of editor/.
+ * - app/ starts the program: it reads the command line and hands the window, or cli/, the real
+ *   services.
  *
  * A click flows like this: cmdLoad_Click asks CmD1 for a path and hands it to ReadFile, which
  * opens the file, reads the current player's twelve bytes and sets Text1, Text2 and Text3 one by

@@ -101,7 +101,7 @@ void tst_CommandLine::readsTheArguments_data()
     QTest::newRow("version") << QStringList{"--version"} << CommandLine::Request::Version << "";
     QTest::newRow("version-short") << QStringList{"-v"} << CommandLine::Request::Version << "";
     QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << CommandLine::Request::Misuse << "";
-    QTest::newRow("unknown-long-option") << QStringList{"--player=3"} << CommandLine::Request::Misuse << "";
+    QTest::newRow("unknown-long-option") << QStringList{"--frobnicate=3"} << CommandLine::Request::Misuse << "";
     QTest::newRow("unknown-short-option") << QStringList{"-x", "a.sav"} << CommandLine::Request::Misuse << "";
     QTest::newRow("help-all-is-unknown") << QStringList{"--help-all"} << CommandLine::Request::Misuse << "";
 
@@ -145,7 +145,7 @@ void tst_CommandLine::misuseIsOneLineNamingTheUsage_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("two-files") << QStringList{"a.sav", "b.sav"} << "Only one save file can be opened at a time.";
-    QTest::newRow("unknown-option") << QStringList{"--player=3"} << "Unknown option 'player'.";
+    QTest::newRow("unknown-option") << QStringList{"--frobnicate=3"} << "Unknown option 'frobnicate'.";
 }
 
 void tst_CommandLine::misuseIsOneLineNamingTheUsage()
