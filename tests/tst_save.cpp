@@ -10,28 +10,21 @@
 
 using savefile::Resource;
 using savefixture::amountIn;
+using savefixture::goldRange;
+using savefixture::notANumber;
 using savefixture::numberedSave;
+using savefixture::oilRange;
 using savefixture::readFile;
 using savefixture::setAmount;
+using savefixture::withAmounts;
+using savefixture::woodRange;
 using savefixture::writeFile;
 
 namespace {
 
-const QString goldRange = QStringLiteral("Your gold can only be up to: 301989887!!");
-const QString woodRange = QStringLiteral("Your wood can only be up to: 301989887!!");
-const QString oilRange = QStringLiteral("Your oil can only be up to: 587202559!!");
-const QString notANumber = QStringLiteral("The amount must be a number, such as 1000.");
 const QString tooLarge = QStringLiteral("The number is too large.");
 const QString saved = QStringLiteral("Korvanth II - SGE - File modified, but saved.");
 const QString inTheWay = QStringLiteral("A folder is in the way.");
-
-QByteArray withAmounts(QByteArray bytes, int player, quint32 gold, quint32 wood, quint32 oil)
-{
-    setAmount(bytes, Resource::Gold, player, gold);
-    setAmount(bytes, Resource::Wood, player, wood);
-    setAmount(bytes, Resource::Oil, player, oil);
-    return bytes;
-}
 
 } // namespace
 

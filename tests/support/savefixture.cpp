@@ -52,6 +52,14 @@ void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint
         bytes[start + i] = char((amount >> (8 * i)) & 0xFF);
 }
 
+QByteArray withAmounts(QByteArray bytes, int player, quint32 gold, quint32 wood, quint32 oil)
+{
+    setAmount(bytes, savefile::Resource::Gold, player, gold);
+    setAmount(bytes, savefile::Resource::Wood, player, wood);
+    setAmount(bytes, savefile::Resource::Oil, player, oil);
+    return bytes;
+}
+
 quint32 amountIn(const QByteArray &bytes, savefile::Resource resource, int player)
 {
     const qint64 start = savefile::fieldStart(fieldOf(resource), player);

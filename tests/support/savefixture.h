@@ -20,10 +20,18 @@ namespace savefixture {
 
 /// Puts `amount` little-endian into the player's field, growing `bytes` if needed.
 void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint32 amount);
+/// `bytes` with the player's gold, wood and oil set so.
+[[nodiscard]] QByteArray withAmounts(QByteArray bytes, int player, quint32 gold, quint32 wood, quint32 oil);
 [[nodiscard]] quint32 amountIn(const QByteArray &bytes, savefile::Resource resource, int player);
 
 /// The twelve offsets of a player's fields.
 [[nodiscard]] QList<qint64> fieldOffsets(int player);
+
+/// What a Save tells the player of the amounts, word for word, whichever front end makes it.
+inline const QString goldRange = QStringLiteral("Your gold can only be up to: 301989887!!");
+inline const QString woodRange = QStringLiteral("Your wood can only be up to: 301989887!!");
+inline const QString oilRange = QStringLiteral("Your oil can only be up to: 587202559!!");
+inline const QString notANumber = QStringLiteral("The amount must be a number, such as 1000.");
 
 void writeFile(const QString &path, const QByteArray &bytes);
 [[nodiscard]] QByteArray readFile(const QString &path);

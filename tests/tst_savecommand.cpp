@@ -1,0 +1,405 @@
+#include "recordingfilesystem.h"
+#include "savecommand.h"
+#include "savefixture.h"
+#include "startedprogram.h"
+#include "systemfiles.h"
+
+#include "localfilesystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using savefile::Resource;
+// The fixtures and the messages of a Save.
+using namespace savefixture;
+
+namespace {
+
+const QString header = QStringLiteral("Player        Gold        Wood         Oil");
+const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
+
+// A player's line of the table, as a script would read it.
+QString playerLine(int player, quint32 gold, quint32 wood, quint32 oil)
+{
+    return QString::asprintf("%6d  %10u  %10u  %10u", player, gold, wood, oil);
+}
+
+QString playerLine(const QByteArray &save, int player)
+{
+    QByteArray bytes = save;
+    // Bytes past the end of a short file read as 0.
+    if (bytes.size() < 596)
+        bytes.resize(596, '\0');
+    return playerLine(player, amountIn(bytes, Resource::Gold, player), amountIn(bytes, Resource::Wood, player),
+                      amountIn(bytes, Resource::Oil, player));
+}
+
+QStringList showLines(const QByteArray &save)
+{
+    QStringList lines{header};
+    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player)
+        lines += playerLine(save, player);
+    return lines;
+}
+
+QByteArray shortSave()
+{
+    return numberedSave().first(500);
+}
+
+// A save whose player 1 holds more gold than the window would ever store.
+QByteArray saveWithTooMuchGold()
+{
+    QByteArray bytes = numberedSave();
+    setAmount(bytes, Resource::Gold, 1, 0xFFFFFFFF);
+    return bytes;
+}
+
+struct Printed
+{
+    int exitStatus = -1;
+    QStringList output;
+    QString error;
+};
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromLocal8Bit(bytes).split(u'\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The built program, as a shell or a script starts it, with no desktop to reach: none is needed.
+Printed runProgram(const QString &program, const QStringList &arguments, const QString &locale)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(environment);
+    // Windows ends printed lines with CR LF.
+    process.start(program, arguments, QIODevice::ReadOnly | QIODevice::Text);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    const QStringList errors = linesOf(process.readAllStandardError());
+    return {process.exitCode(), linesOf(process.readAllStandardOutput()), errors.join(u'\n')};
+}
+
+enum class Backup { None, OfTheSaveAsItWas };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Backup)
+
+class tst_SaveCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void commandLines_data();
+    void commandLines();
+    void readOnlySaveAsAnOrdinaryUser();
+    void backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond();
+
+    void faultAtAnyCallOfAChange_data();
+    void faultAtAnyCallOfAChange();
+    void killedAtAnySystemCallOfAChangeLosesNothing();
+
+private:
+    [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
+    [[nodiscard]] QString savePath() const { return path(QStringLiteral("slot1.sav")); }
+    [[nodiscard]] QString backup() const { return path(QStringLiteral("slot1.bak")); }
+    [[nodiscard]] QStringList withPaths(QStringList texts) const;
+    [[nodiscard]] QStringList entries() const
+    {
+        return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    [[nodiscard]] cli::SaveCommand changeOfPlayer2() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_SaveCommand::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+// SAVE, FOLDER and MISSING stand for a save in the test's folder, the folder, and a name in it
+// that nothing bears.
+QStringList tst_SaveCommand::withPaths(QStringList texts) const
+{
+    for (QString &text : texts) {
+        text.replace(QStringLiteral("SAVE"), savePath());
+        text.replace(QStringLiteral("FOLDER"), m_dir->path());
+        text.replace(QStringLiteral("MISSING"), path(QStringLiteral("missing.sav")));
+    }
+    return texts;
+}
+
+void tst_SaveCommand::commandLines_data()
+{
+    QTest::addColumn<QByteArray>("save");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QString>("error"); // without the usage that follows a misuse
+    QTest::addColumn<QByteArray>("saveAfter");
+    QTest::addColumn<Backup>("backup");
+
+    const QByteArray numbered = numberedSave();
+    const auto addChange = [&](const char *name, const QStringList &amounts, const QString &locale, quint32 gold,
+                               quint32 wood, quint32 oil) {
+        QTest::newRow(name) << numbered << QStringList{"--player", "3"} + amounts + QStringList{"SAVE"} << locale << 0
+                            << QStringList{header, playerLine(3, gold, wood, oil)} << ""
+                            << withAmounts(numbered, 3, gold, wood, oil) << Backup::OfTheSaveAsItWas;
+    };
+    const auto addRefusal = [&](const char *name, const QStringList &amounts, const QString &locale,
+                                const QString &message) {
+        QTest::newRow(name) << numbered << QStringList{"--player", "3"} + amounts + QStringList{"SAVE"} << locale << 1
+                            << QStringList() << message << numbered << Backup::OfTheSaveAsItWas;
+    };
+    const auto addFailure = [&](const char *name, const QByteArray &save, const QStringList &arguments,
+                                const QString &message) {
+        QTest::newRow(name) << save << arguments << "C" << 1 << QStringList() << message << save << Backup::None;
+    };
+    const auto addMisuse = [&](const char *name, const QStringList &arguments, const QString &reason) {
+        QTest::newRow(name) << numbered << arguments << "C" << 2 << QStringList() << reason << numbered << Backup::None;
+    };
+
+    QTest::newRow("show") << numbered << QStringList{"--show", "SAVE"} << "C" << 0 << showLines(numbered) << ""
+                          << numbered << Backup::None;
+    QTest::newRow("show-short-file") << shortSave() << QStringList{"--show", "SAVE"} << "C" << 0
+                                     << showLines(shortSave()) << "" << shortSave() << Backup::None;
+    addFailure("show-missing-file", numbered, {"--show", "MISSING"}, "The file MISSING was not found.");
+    addFailure("show-folder", numbered, {"--show", "FOLDER"}, "FOLDER is no file.");
+
+    addChange("gold-alone", {"--gold", "5"}, "C", 5, 3002, 3003);
+    addChange("wood-alone", {"--wood", "6"}, "C", 3001, 6, 3003);
+    addChange("oil-alone", {"--oil", "7"}, "C", 3001, 3002, 7);
+    addChange("all-three", {"--gold", "5", "--wood", "6", "--oil", "7"}, "C", 5, 6, 7);
+    addChange("all-three-with-equals", {"--gold=5", "--wood=6", "--oil=7"}, "C", 5, 6, 7);
+    addChange("none-named-writes-them-back", {}, "C", 3001, 3002, 3003);
+    addChange("zeros", {"--gold", "0", "--wood", "0", "--oil", "0"}, "C", 0, 0, 0);
+    addChange("every-limit", {"--gold", "301989887", "--wood", "301989887", "--oil", "587202559"}, "C", 301989887,
+              301989887, 587202559);
+    addChange("fraction-rounded-half-to-even", {"--gold", "12.5", "--oil", "13.5"}, "C", 12, 3002, 14);
+    addChange("de-grouping", {"--gold", "1.000"}, "de_DE.UTF-8", 1000, 3002, 3003);
+    addChange("de-decimal-comma", {"--gold", "12,5"}, "de_DE.UTF-8", 12, 3002, 3003);
+    addChange("de-grouping-and-comma", {"--gold", "301.989.886,6"}, "de_DE.UTF-8", 301989887, 3002, 3003);
+    addChange("en-grouping", {"--gold", "1,000"}, "en_US.UTF-8", 1000, 3002, 3003);
+    addChange("fr-grouping-with-a-space", {"--gold", "1 000"}, "fr_FR.UTF-8", 1000, 3002, 3003);
+
+    addRefusal("gold-limit-plus-one", {"--gold", "301989888"}, "C", goldRange);
+    addRefusal("wood-limit-plus-one", {"--wood", "301989888"}, "C", woodRange);
+    addRefusal("oil-limit-plus-one", {"--oil", "587202560"}, "C", oilRange);
+    addRefusal("gold-minus-one", {"--gold", "-1"}, "C", goldRange);
+    addRefusal("wood-minus-one-with-equals", {"--wood=-1"}, "C", woodRange);
+    addRefusal("gold-and-oil-out-names-gold", {"--oil", "600000000", "--gold", "400000000"}, "C", goldRange);
+    addRefusal("gold-no-number", {"--gold", "lots"}, "C", notANumber);
+    addRefusal("gold-empty", {"--gold", ""}, "C", notANumber);
+    addRefusal("de-point-is-grouping-not-a-fraction", {"--gold", "301.989.888"}, "de_DE.UTF-8", goldRange);
+    QTest::newRow("unnamed-amount-out-of-range-blocks-the-change")
+        << saveWithTooMuchGold() << QStringList{"--player", "1", "--oil", "5", "SAVE"} << "C" << 1 << QStringList()
+        << goldRange << saveWithTooMuchGold() << Backup::OfTheSaveAsItWas;
+
+    addFailure("player-0", numbered, {"--player", "0", "--gold", "5", "SAVE"}, noSuchPlayer);
+    addFailure("player-9", numbered, {"--player", "9", "--gold", "5", "SAVE"}, noSuchPlayer);
+    addFailure("player-no-number", numbered, {"--player", "two", "--gold", "5", "SAVE"}, noSuchPlayer);
+    addFailure("change-missing-file", numbered, {"--player", "1", "--gold", "5", "MISSING"},
+               "The file MISSING was not found.");
+    addFailure("change-folder", numbered, {"--player", "1", "--gold", "5", "FOLDER"}, "FOLDER is no file.");
+    QTest::newRow("change-short-file-lengthens-it")
+        << shortSave() << QStringList{"--player", "1", "--gold", "7", "SAVE"} << "C" << 0
+        << QStringList{header, playerLine(1, 7, 1002, 0)} << "" << withAmounts(shortSave(), 1, 7, 1002, 0)
+        << Backup::OfTheSaveAsItWas;
+    QTest::newRow("change-player-8")
+        << numbered << QStringList{"--player", "8", "--oil", "587202559", "SAVE"} << "C" << 0
+        << QStringList{header, playerLine(8, 8001, 8002, 587202559)} << ""
+        << withAmounts(numbered, 8, 8001, 8002, 587202559) << Backup::OfTheSaveAsItWas;
+
+    addMisuse("show-and-player", {"--show", "--player", "1", "SAVE"},
+              "--show changes nothing: leave out --player, --gold, --wood and --oil.");
+    addMisuse("gold-without-player", {"--gold", "5", "SAVE"},
+              "--gold, --wood and --oil change the player that --player names.");
+    addMisuse("show-without-save", {"--show"}, "Name the save file.");
+    addMisuse("change-without-save", {"--player", "1", "--gold", "5"}, "Name the save file.");
+    addMisuse("player-without-number", {"--player"}, "Missing value after '--player'.");
+    addMisuse("two-saves", {"--show", "SAVE", "MISSING"}, "Only one save file can be opened at a time.");
+}
+
+void tst_SaveCommand::commandLines()
+{
+    QFETCH(QByteArray, save);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(int, exitStatus);
+    QFETCH(QStringList, output);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, saveAfter);
+    QFETCH(Backup, backup);
+    if (locale != u"C")
+        SKIP_IF_CANNOT(whyLocaleIsNotTakenFromTheEnvironment());
+    writeFile(savePath(), save);
+
+    const Printed printed = runProgram(QStringLiteral(KRV2SGE_PROGRAM), withPaths(arguments), locale);
+
+    QCOMPARE(printed.exitStatus, exitStatus);
+    QCOMPARE(printed.output, output);
+    // A misuse ends with a reminder of the usage.
+    QCOMPARE(printed.error.section(QStringLiteral(" Usage: "), 0, 0), withPaths({error}).constFirst());
+    QCOMPARE(readFile(savePath()), saveAfter);
+    QCOMPARE(QFile::exists(this->backup()), backup == Backup::OfTheSaveAsItWas);
+    if (backup == Backup::OfTheSaveAsItWas)
+        QCOMPARE(readFile(this->backup()), save);
+}
+
+void tst_SaveCommand::readOnlySaveAsAnOrdinaryUser()
+{
+    SKIP_IF_CANNOT(whyReadOnlyFilesAreWritten());
+    writeFile(savePath(), numberedSave());
+    QVERIFY(systemfiles::makeReadOnly(savePath()));
+    // An ordinary user may make the backup beside it, so that only the save itself is refused.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ReadOther
+                                                     | QFile::WriteOther | QFile::ExeOther));
+    const OrdinaryUserCommand command =
+        asOrdinaryUser(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", savePath()});
+
+    const Printed printed = runProgram(command.program, command.arguments, QStringLiteral("C"));
+
+    QCOMPARE(printed.exitStatus, 1);
+    QCOMPARE(printed.output, QStringList());
+    QCOMPARE(printed.error, QStringLiteral("Access to the file was denied."));
+    QCOMPARE(readFile(savePath()), numberedSave());
+    QCOMPARE(readFile(backup()), numberedSave());
+}
+
+void tst_SaveCommand::backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond()
+{
+    writeFile(savePath(), numberedSave());
+    const auto change = [&](const QString &gold) {
+        return runProgram(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "1", "--gold", gold, savePath()},
+                          QStringLiteral("C"));
+    };
+
+    QCOMPARE(change(QStringLiteral("11")).exitStatus, 0);
+    QCOMPARE(readFile(backup()), numberedSave());
+    const Printed second = change(QStringLiteral("22"));
+
+    QCOMPARE(second.exitStatus, 0);
+    QCOMPARE(second.output, QStringList({header, playerLine(1, 22, 1002, 1003)}));
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 22, 1002, 1003));
+    QCOMPARE(readFile(backup()), numberedSave());
+    QCOMPARE(entries(), QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")}));
+}
+
+cli::SaveCommand tst_SaveCommand::changeOfPlayer2() const
+{
+    cli::SaveCommand command;
+    command.kind = cli::SaveCommand::Kind::Change;
+    command.saveFile = savePath();
+    command.saveFileName = savePath();
+    command.player = QStringLiteral("2");
+    command.amounts = {QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559")};
+    return command;
+}
+
+void tst_SaveCommand::faultAtAnyCallOfAChange_data()
+{
+    QTest::addColumn<int>("failingCall");
+
+    // isOrdinaryFile for the save; its reading: openForReading, twelve seeks and reads, close;
+    // isOrdinaryFile and copy for the backup; openForWriting, twelve seeks and writes, close;
+    // and the reading back, as before.
+    for (int call = 1; call <= 1 + 26 + 2 + 26 + 26; ++call)
+        QTest::addRow("call-%d", call) << call;
+}
+
+// The window's Save tests put the same faults on the same calls.
+void tst_SaveCommand::faultAtAnyCallOfAChange()
+{
+    QFETCH(int, failingCall);
+    const QString description = QStringLiteral("The disk is full.");
+    writeFile(savePath(), numberedSave());
+    RecordingFileSystem fileSystem;
+    fileSystem.failCall(failingCall, description);
+
+    const cli::Outcome failed = cli::run(changeOfPlayer2(), fileSystem);
+
+    QCOMPARE(fileSystem.log().size(), failingCall);
+    QCOMPARE(failed.exitStatus, 1);
+    QCOMPARE(failed.error, description);
+    QCOMPARE(failed.output, QStringList());
+    const QByteArray after = readFile(savePath());
+    QCOMPARE(after.size(), numberedSave().size());
+    for (qint64 offset = 0; offset < after.size(); ++offset) {
+        if (!savefixture::fieldOffsets(2).contains(offset))
+            QCOMPARE(after[offset], numberedSave()[offset]);
+    }
+    // Nothing is lost: once the save was touched, the backup holds it as it was.
+    if (after != numberedSave())
+        QCOMPARE(readFile(backup()), numberedSave());
+    QVERIFY(!QFile::exists(backup()) || readFile(backup()) == numberedSave());
+    QCOMPARE(entries().size(), QFile::exists(backup()) ? 2 : 1);
+
+    const cli::Outcome next = cli::run(changeOfPlayer2(), fileSystem);
+
+    QCOMPARE(next.exitStatus, 0);
+    QCOMPARE(next.output, QStringList({header, playerLine(2, 301989887, 0, 587202559)}));
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(readFile(backup()), numberedSave());
+}
+
+void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
+{
+    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SystemCallTracing));
+    const QByteArray changedSave = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
+    const cli::SaveCommand command = changeOfPlayer2();
+
+    int killedBeforeTheBackup = 0;
+    int killedWithTheBackupMade = 0;
+    for (int killedBefore = 1;; ++killedBefore) {
+        writeFile(savePath(), numberedSave());
+        QFile::remove(backup());
+        int calls = 0;
+        const bool ended = systemfiles::runTraced(
+            [&] {
+                savefile::LocalFileSystem fileSystem;
+                if (cli::run(command, fileSystem).exitStatus != 0)
+                    throw std::runtime_error("the change failed");
+            },
+            [&](const systemfiles::SystemCall &) { return ++calls == killedBefore; });
+        const QByteArray after = readFile(savePath());
+        if (ended) {
+            QCOMPARE(after, changedSave);
+            break;
+        }
+        const QString where = QStringLiteral("killed before system call %1").arg(killedBefore);
+        // Only the player's twelve bytes may have changed, and then the backup holds the save.
+        for (qint64 offset = 0; offset < after.size(); ++offset) {
+            if (!savefixture::fieldOffsets(2).contains(offset))
+                QVERIFY2(after[offset] == numberedSave()[offset], qPrintable(where));
+        }
+        QVERIFY2(after.size() == numberedSave().size(), qPrintable(where));
+        const bool backedUp = QFile::exists(backup());
+        QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
+        QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
+        QVERIFY2(entries().size() == (backedUp ? 2 : 1), qPrintable(where + u' ' + entries().join(u' ')));
+        ++(backedUp ? killedWithTheBackupMade : killedBeforeTheBackup);
+    }
+    QVERIFY(killedBeforeTheBackup > 0);
+    QVERIFY(killedWithTheBackupMade > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_SaveCommand)
+#include "tst_savecommand.moc"
