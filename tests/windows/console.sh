@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Windows program's command line started from a console, as a player starts it in a command
+# prompt: what it prints there, the status it ends with and the save it leaves. Wine gives cmd a
+# console of its own when it runs on a terminal, which script(1) provides.
+# Usage: console.sh WINE_RUN PROGRAM
+set -euo pipefail
+wine_run=$1
+program="Z:${2//\//\\}"
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+
+# Player p holds gold 1000p+1, wood 1000p+2 and oil 1000p+3; every other byte counts up.
+perl -e 'my $b = pack("C*", map { $_ % 251 } 0 .. 595);
+         for my $p (1 .. 8) { substr($b, 500 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 1);
+                              substr($b, 436 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 2);
+                              substr($b, 564 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 3); }
+         print $b' > slot1.sav
+cp slot1.sav original.sav
+
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$1" >&2
+    failures=$((failures + 1))
+}
+
+# in_console STATUS ARGUMENTS...: runs the program in a console; `shown` is what the console
+# then shows, and the status must be STATUS.
+in_console() {
+    local status=$1
+    shift
+    shown=$(script -qc "\"$wine_run\" cmd /c '$program $* & echo status %ERRORLEVEL%'" /dev/null </dev/null |
+            sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r')
+    [ "$(printf '%s\n' "$shown" | tail -n 1)" = "status $status" ] || fail "krv2sge $* did not end with status $status"
+    shown=$(printf '%s\n' "$shown" | head -n -1)
+}
+
+# expect WHAT EXPECTED: the console shows EXPECTED.
+expect() {
+    [ "$shown" = "$2" ] || fail "$1: the console shows
+$shown
+instead of
+$2"
+}
+
+header="Player        Gold        Wood         Oil"
+in_console 0 --show slot1.sav
+expect "--show" "$header
+     1        1001        1002        1003
+     2        2001        2002        2003
+     3        3001        3002        3003
+     4        4001        4002        4003
+     5        5001        5002        5003
+     6        6001        6002        6003
+     7        7001        7002        7003
+     8        8001        8002        8003"
+
+in_console 1 --player 2 --gold 301989888 slot1.sav
+expect "gold out of range" "Your gold can only be up to: 301989887!!"
+cmp -s slot1.sav original.sav || fail "a refused change wrote the save"
+
+in_console 0 --player 2 --gold 5000 --oil 0 slot1.sav
+expect "a change" "$header
+     2        5000        2002           0"
+[ "$(od -An -tu4 -j 504 -N 4 slot1.sav | tr -d ' ') $(od -An -tu4 -j 568 -N 4 slot1.sav | tr -d ' ')" = "5000 0" ] ||
+    fail "the change's bytes are not on the disk"
+cmp -s slot1.bak original.sav || fail "the backup is not the save as it was"
+
+# The console wraps the usage after the reason.
+in_console 2 --frobnicate
+shown=$(printf '%s\n' "$shown" | head -n 1 | cut -d' ' -f1-3)
+expect "a misuse" "Unknown option 'frobnicate'."
+
+if [ "$failures" -ne 0 ]; then
+    echo "console: $failures failed"
+    exit 1
+fi
+echo "console: the command line printed to the console, with the right statuses and bytes"
