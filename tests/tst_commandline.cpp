@@ -180,6 +180,11 @@ void tst_CommandLine::programPrintsAndEnds_data()
                                                   << "Unknown option 'frobnicate'. Usage: " << desktop;
         QTest::addRow("help%s", suffix) << QStringList{"--help"} << 0 << "Usage: " << "" << desktop;
         QTest::addRow("version%s", suffix) << QStringList{"--version"} << 0 << "krv2sge 1.0.0.1\n" << "" << desktop;
+        // Qt's own options change nothing of that.
+        QTest::addRow("help-after-qt-options%s", suffix)
+            << QStringList{"-platform", "offscreen", "-reverse", "--help"} << 0 << "Usage: " << "" << desktop;
+        QTest::addRow("qt-option-missing-its-value%s", suffix) << QStringList{"-reverse", "-style"} << 2 << ""
+                                                               << "Missing value after '-style'. Usage: " << desktop;
     }
 }
 
