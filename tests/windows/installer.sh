@@ -51,12 +51,12 @@ run_to_end() {
     clean_wine wine "$@" >"$work/run.log" 2>&1 || fail "wine $* failed: $(cat "$work/run.log")"
     clean_wine wineserver -w
 }
-# refused PROGRAM ARGS...: it must end with a failure.
+# refused INSTALLER ARGS...: it must stop with exit status 2, as NSIS does when the script aborts.
 refused() {
-    if clean_wine wine "$@" >"$work/run.log" 2>&1; then
-        fail "wine $* went ahead"
-    fi
+    local status=0
+    clean_wine wine "$@" >"$work/run.log" 2>&1 || status=$?
     clean_wine wineserver -w
+    [ "$status" = 2 ] || fail "wine $* ended with status $status, not 2 for a refusal: $(cat "$work/run.log")"
 }
 drive_files() { (cd "$prefix/drive_c" && find . -type f | sort); }
 # fingerprint FOLDER: the name and bytes of every file in it, but for our own subfolder krv2sge.
