@@ -89,9 +89,10 @@ check_installed() {
     [ -f "$installed/krv2sge-uninstall.exe" ] || fail "no krv2sge-uninstall.exe was installed"
     [ -f "$shortcut" ] || fail "no Start-menu shortcut \"$(basename "$shortcut")\""
     local entries
-    entries=$(clean_wine wine reg query "$uninstall_key" | tr -d '\r' | grep -F 'CurrentVersion\Uninstall\' | sed 's/.*\\//' || true)
+    # Every entry, with its values: with one entry only, those are its.
+    entry=$(clean_wine wine reg query "$uninstall_key" /s | tr -d '\r')
+    entries=$(grep -F 'CurrentVersion\Uninstall\' <<<"$entry" | sed 's/.*\\//' || true)
     [ "$entries" = krv2sge ] || fail "Add or Remove Programs has the entries \"$entries\", not krv2sge alone"
-    entry=$(clean_wine wine reg query "$key" | tr -d '\r')
     expect_value DisplayName "REG_SZ    Korvanth II - SGE"
     expect_value DisplayVersion "REG_SZ    $version"
     expect_value Publisher "REG_SZ    $publisher"
