@@ -6,8 +6,12 @@
 
 #include <QUuid>
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -102,6 +106,17 @@ CopyOutcome fileAlreadyThereOrFail(const std::wstring &name)
     return CopyOutcome::FileAlreadyThere;
 }
 
+// Yes for a file on a disk, no for a device, a pipe or the like.
+bool isOnDisk(HANDLE handle)
+{
+    // A type the system does not know is no failure unless it says so.
+    SetLastError(ERROR_SUCCESS);
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS)
+        failWithLastError();
+    return type == FILE_TYPE_DISK;
+}
+
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
     const std::wstring name = win32Path(path);
@@ -109,7 +124,7 @@ Handle openOrdinaryFile(const QString &path, DWORD access)
         throw Failure(describe(FileSystemError::FolderInTheWay));
     Handle handle(CreateFileW(name.c_str(), access, shareWithEveryone, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (GetFileType(handle.get()) != FILE_TYPE_DISK)
+    if (!isOnDisk(handle.get()))
         throw Failure(describe(FileSystemError::NotOrdinaryFile));
     return handle;
 }
@@ -185,15 +200,49 @@ void copyContents(HANDLE from, HANDLE to)
     }
 }
 
-// A copy being made beside its target under an interim name; removed unless it was published.
-// A leading dot hides nothing on Windows, so the attributes keep it out of sight while it is written.
+// Marks a file to be deleted once its last handle is closed, or takes the mark off again; the
+// system keeps the mark even when the program dies. On a failure GetLastError() says why.
+bool markForDeletion(HANDLE file, bool deleteOnClose)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteOnClose;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Times of zero leave the file's times as they are.
+bool setAttributes(HANDLE file, DWORD attributes)
+{
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Gives an open file a new name, refusing whatever stands under it. On a failure GetLastError()
+// says why, or says nothing, as under Wine, which sets no error when it refuses.
+bool renameWithoutReplacing(HANDLE file, const std::wstring &name)
+{
+    // The name, with its terminating zero, runs on past the end of the structure.
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto *const rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+    std::copy_n(name.c_str(), name.size() + 1, rename->FileName);
+    SetLastError(ERROR_SUCCESS);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
+}
+
+// A copy being made beside its target under an interim name, hidden while it is written. It is
+// marked for deletion from the start, so that the system removes it even when the editor dies
+// before it is complete; where the file system keeps no such mark, the destructor deletes it.
 class InterimCopy
 {
 public:
     explicit InterimCopy(const QString &target)
         : m_name(win32Path(target + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")))
-        , m_handle(CreateFileW(m_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        , m_handle(CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr))
+        , m_markedForDeletion(markForDeletion(m_handle.get(), true))
     {
     }
     InterimCopy(const InterimCopy &) = delete;
@@ -203,6 +252,8 @@ public:
         if (m_published)
             return;
         m_handle.closeQuietly();
+        if (m_markedForDeletion)
+            return;
         // A read-only mark would keep the copy from being deleted.
         SetFileAttributesW(m_name.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(m_name.c_str());
@@ -213,19 +264,19 @@ public:
     // The copy only counts once its bytes are on the disk; CopyFileW would leave them in the cache.
     // It gets its final attributes before its final name, so that the name never stands for a
     // hidden file that the existence query takes for none.
-    void finish(DWORD attributes)
+    CopyOutcome publishAs(const QString &target, DWORD attributes)
     {
         if (!FlushFileBuffers(m_handle.get()))
             failWithLastError();
+        const std::wstring name = win32Path(target);
+        if (m_markedForDeletion) {
+            if (const std::optional<CopyOutcome> outcome = publishMarked(name, attributes))
+                return *outcome;
+        }
         m_handle.closeReportingErrors();
         if (!SetFileAttributesW(m_name.c_str(), attributes))
             failWithLastError();
-    }
-
-    // A move without the replace flag refuses whatever stands under the target's name.
-    CopyOutcome publishAs(const QString &target)
-    {
-        const std::wstring name = win32Path(target);
+        // A move without the replace flag refuses whatever stands under the target's name.
         if (!MoveFileExW(m_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH))
             return fileAlreadyThereOrFail(name);
         m_published = true;
@@ -233,8 +284,36 @@ public:
     }
 
 private:
+    // Named while still marked, so that the editor dying at any moment leaves either the complete
+    // copy under its final name or nothing. Empty where the system will not name a file marked
+    // for deletion: the mark is then taken off, and the copy is named as where there are no marks.
+    std::optional<CopyOutcome> publishMarked(const std::wstring &name, DWORD attributes)
+    {
+        if (!setAttributes(m_handle.get(), attributes))
+            failWithLastError();
+        if (!renameWithoutReplacing(m_handle.get(), name)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+                return fileAlreadyThereOrFail(name);
+            if (!markForDeletion(m_handle.get(), false))
+                failWithLastError();
+            m_markedForDeletion = false;
+            return std::nullopt;
+        }
+        // Until the mark is off, closing the handle deletes the copy under its final name too.
+        if (!markForDeletion(m_handle.get(), false))
+            failWithLastError();
+        m_published = true;
+        // The flush writes the copy's new name to the disk, as a move through the cache would not.
+        if (!FlushFileBuffers(m_handle.get()))
+            failWithLastError();
+        m_handle.closeReportingErrors();
+        return CopyOutcome::Made;
+    }
+
     std::wstring m_name;
     Handle m_handle;
+    bool m_markedForDeletion;
     bool m_published = false;
 };
 
@@ -262,7 +341,7 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
         failWith(error);
     }
     const Handle file(opened);
-    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+    if (!isOnDisk(file.get()))
         return false;
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.get(), &information))
@@ -291,8 +370,7 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     InterimCopy copy(target);
     copyContents(from.get(), copy.handle());
     // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
-    copy.finish(FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
-    return copy.publishAs(target);
+    return copy.publishAs(target, FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
 }
 
 QString describeSystemError(int error)

@@ -32,7 +32,8 @@ enum class Special {
     PermissionBits,
     /// Writing refused to this user because a file is read-only.
     ReadOnlyFiles,
-    /// A file made without a name and named once it is complete, so that a copy cut short leaves nothing.
+    /// A copy that the system removes if the editor dies before it is complete, and that is named
+    /// only then: made without a name on Linux, marked for deletion on Windows.
     UnnamedFiles,
     /// A child process stopped before each of its system calls, to be killed there or watched.
     SystemCallTracing,
@@ -112,11 +113,12 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-/// What `work` returns where no file system offers unnamed files (see Special::UnnamedFiles), so
-/// that a copy goes by a hidden name instead.
+/// What `work` returns where no file system offers unnamed files (see Special::UnnamedFiles), or on
+/// Windows keeps no mark for deletion, so that a copy goes by a hidden name instead.
 [[nodiscard]] QString withoutUnnamedFiles(const std::function<QString()> &work);
 /// What `work` returns where unnamed files can be made but not named, as where /proc is missing or
-/// stale (a chroot, some containers), so that a copy has to go by a hidden name after all.
+/// stale (a chroot, some containers), or on Windows where a file marked for deletion cannot be
+/// renamed, so that a copy has to go by a hidden name after all.
 [[nodiscard]] QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work);
 
 /// How many files, folders and the like this process has open.

@@ -1,5 +1,7 @@
 #include "systemfiles.h"
 
+#include "win32calls.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -93,13 +95,13 @@ QString whyNot(Special special)
         return QStringLiteral("Named pipes on Windows live apart from the file system, so none bears a file's name");
     case Special::FileAttributes:
     case Special::ShareModes:
+    case Special::UnnamedFiles:
         return {};
     case Special::PermissionBits:
         return QStringLiteral("Windows keeps the right to read in access lists, not permission bits");
-    case Special::UnnamedFiles:
-        return QStringLiteral("Windows makes no file without a name: a copy goes by a hidden interim name");
     case Special::SystemCallTracing:
-        return QStringLiteral("Windows has nothing like ptrace to stop a child before each of its system calls");
+        return QStringLiteral("Windows has nothing like ptrace to stop a child before each of its system calls; "
+                              "tst_win32faults ends the editor before each of its Win32 calls instead");
     case Special::ReadOnlyFiles: {
         static const QString why = whyReadOnlyIsNotEnforced();
         return why;
@@ -243,14 +245,19 @@ QString CopyFailingPartWay::description() const
     return savefile::describe(FileSystemError::InUse);
 }
 
-// Every copy goes by an interim name here.
+// As on a file system that keeps no mark for deletion: the copy goes by its hidden name alone.
 QString withoutUnnamedFiles(const std::function<QString()> &work)
 {
+    win32calls::CallWatch watch;
+    watch.failEveryCall(QStringLiteral("SetFileInformationByHandle-FileDispositionInfo"), ERROR_INVALID_FUNCTION);
     return work();
 }
 
+// As where the system will not name a file marked for deletion: the mark has to come off first.
 QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
 {
+    win32calls::CallWatch watch;
+    watch.failEveryCall(QStringLiteral("SetFileInformationByHandle-FileRenameInfo"), ERROR_ACCESS_DENIED);
     return work();
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QStringList>
+
+/// The Win32 file calls that the test program's own code makes, the file layer's among them,
+/// watched through the program's import table: a test counts them, fails any one of them or ends
+/// the process just before it, while the file layer runs as it is shipped. Windows only.
+namespace win32calls {
+
+/// While it lives, every Win32 file call of this program's own code is counted, from 1, and named.
+/// One watch at a time; the test's own file calls count too, so a test makes none while it watches.
+class CallWatch
+{
+public:
+    CallWatch();
+    CallWatch(const CallWatch &) = delete;
+    CallWatch &operator=(const CallWatch &) = delete;
+    ~CallWatch();
+
+    /// Call number `callNumber` is not made: it fails as Win32 reports a failure, with `error`
+    /// for GetLastError().
+    void failCall(int callNumber, int error);
+    /// Every call named `name` fails so, as on a file system that refuses it.
+    void failEveryCall(const QString &name, int error);
+    /// The process ends just before call number `callNumber`, as when it is killed: no exit
+    /// handler runs, and the system closes whatever the process held.
+    void endProcessBefore(int callNumber);
+
+    /// The names of the calls so far, in order: "CreateFileW", "ReadFile", ... and, for a call
+    /// that sets information of one kind or another, the kind: "SetFileInformationByHandle-FileRenameInfo".
+    [[nodiscard]] const QStringList &calls() const { return m_calls; }
+
+    /// Used by the watched calls: what to do at the next one, named `name`. Yes when it is to fail;
+    /// GetLastError() then says why.
+    [[nodiscard]] bool nextCallFails(const QString &name);
+
+private:
+    enum class Action { None, Fail, EndProcess };
+
+    QStringList m_calls;
+    int m_actionCall = 0;
+    Action m_action = Action::None;
+    int m_error = 0;
+    QString m_everyFailing;
+    int m_everyError = 0;
+};
+
+/// The exit status of a process that CallWatch::endProcessBefore() ended.
+constexpr int endedBeforeACall = 99;
+
+} // namespace win32calls

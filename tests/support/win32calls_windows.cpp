@@ -1,0 +1,220 @@
+#include "win32calls.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+
+#include <windows.h>
+
+namespace win32calls {
+
+namespace {
+
+CallWatch *activeWatch = nullptr;
+
+// A function's name as a template argument, so that each watched function has its own replacement.
+template<std::size_t size>
+struct Name
+{
+    // NOLINTNEXTLINE(google-explicit-constructor): a string literal stands for the name
+    constexpr Name(const char (&name)[size]) { std::copy_n(name, size, text); }
+    char text[size];
+};
+
+// What a Win32 function returns when it fails, as a number: a handle of all ones, FALSE, ...
+constexpr std::intptr_t invalidHandle = -1;
+constexpr std::intptr_t failed = 0;
+constexpr std::intptr_t invalidAttributes = INVALID_FILE_ATTRIBUTES;
+
+// A call as the watch names it: the function's name, for most.
+template<typename... Arguments>
+QString callName(const char *name, const Arguments &...)
+{
+    return QLatin1String(name);
+}
+
+// One function sets many kinds of information: the kind is part of the name.
+QString callName(const char *name, HANDLE, const FILE_INFO_BY_HANDLE_CLASS &kind, LPVOID, DWORD)
+{
+    switch (kind) {
+    case FileBasicInfo:
+        return QLatin1String(name) + QStringLiteral("-FileBasicInfo");
+    case FileDispositionInfo:
+        return QLatin1String(name) + QStringLiteral("-FileDispositionInfo");
+    case FileRenameInfo:
+        return QLatin1String(name) + QStringLiteral("-FileRenameInfo");
+    default:
+        return QLatin1String(name) + QStringLiteral("-%1").arg(int(kind));
+    }
+}
+
+// Whether a call that is to fail is made all the same: a handle is closed even where closing it
+// reports an error, as a write error found at the close.
+enum class WhenFailing { NotMade, MadeAnyway };
+
+template<Name name, std::intptr_t failure, WhenFailing whenFailing, typename Function>
+struct Replacement;
+
+// Stands in the import table for the function `name`; the real one is called unless the watch
+// says the call is to fail.
+template<Name name, std::intptr_t failure, WhenFailing whenFailing, typename Result, typename... Arguments>
+struct Replacement<name, failure, whenFailing, Result (*)(Arguments...)>
+{
+    static inline Result (*real)(Arguments...) = nullptr;
+
+    static Result call(Arguments... arguments)
+    {
+        if (!activeWatch || !activeWatch->nextCallFails(callName(name.text, arguments...)))
+            return real(arguments...);
+        if constexpr (whenFailing == WhenFailing::MadeAnyway) {
+            const DWORD error = GetLastError();
+            real(arguments...);
+            SetLastError(error);
+        }
+        if constexpr (std::is_pointer_v<Result>)
+            return reinterpret_cast<Result>(failure);
+        else
+            return Result(failure);
+    }
+
+    // Keeps the function that the import table held and gives the replacement's address instead.
+    static ULONG_PTR replace(ULONG_PTR found)
+    {
+        real = reinterpret_cast<Result (*)(Arguments...)>(found);
+        return reinterpret_cast<ULONG_PTR>(&call);
+    }
+};
+
+struct Watched
+{
+    const char *name;
+    ULONG_PTR (*replace)(ULONG_PTR found);
+};
+
+template<Name name, std::intptr_t failure, typename Function, WhenFailing whenFailing = WhenFailing::NotMade>
+constexpr Watched watched()
+{
+    return {name.text, &Replacement<name, failure, whenFailing, Function>::replace};
+}
+
+// Every Win32 call that the file layer makes and that can fail.
+const Watched watchedCalls[] = {
+    watched<"CreateFileW", invalidHandle, decltype(&CreateFileW)>(),
+    watched<"CloseHandle", failed, decltype(&CloseHandle), WhenFailing::MadeAnyway>(),
+    watched<"GetFileType", failed, decltype(&GetFileType)>(),
+    watched<"GetFileInformationByHandle", failed, decltype(&GetFileInformationByHandle)>(),
+    watched<"SetFileInformationByHandle", failed, decltype(&SetFileInformationByHandle)>(),
+    watched<"GetFileAttributesW", invalidAttributes, decltype(&GetFileAttributesW)>(),
+    watched<"SetFileAttributesW", failed, decltype(&SetFileAttributesW)>(),
+    watched<"GetFullPathNameW", failed, decltype(&GetFullPathNameW)>(),
+    watched<"ReadFile", failed, decltype(&ReadFile)>(),
+    watched<"WriteFile", failed, decltype(&WriteFile)>(),
+    watched<"FlushFileBuffers", failed, decltype(&FlushFileBuffers)>(),
+    watched<"MoveFileExW", failed, decltype(&MoveFileExW)>(),
+    watched<"DeleteFileW", failed, decltype(&DeleteFileW)>(),
+};
+
+const Watched *watchedCall(const char *name)
+{
+    const auto found = std::find_if(std::begin(watchedCalls), std::end(watchedCalls),
+                                    [&](const Watched &call) { return std::strcmp(call.name, name) == 0; });
+    return found == std::end(watchedCalls) ? nullptr : found;
+}
+
+void replaceImport(IMAGE_THUNK_DATA &slot, const Watched &call)
+{
+    DWORD protection = 0;
+    if (!VirtualProtect(&slot, sizeof slot, PAGE_READWRITE, &protection))
+        qFatal("The import table cannot be written: error %lu", GetLastError());
+    slot.u1.Function = call.replace(slot.u1.Function);
+    VirtualProtect(&slot, sizeof slot, protection, &protection);
+}
+
+// The program's import table leads each watched function to its replacement; the DLLs' own
+// tables, Qt's among them, stay as they are.
+void replaceImports()
+{
+    auto *const base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
+    const auto *const headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS *>(base + reinterpret_cast<const IMAGE_DOS_HEADER *>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int replaced = 0;
+    for (auto *library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+        const auto *byName = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + library->OriginalFirstThunk);
+        auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + library->FirstThunk);
+        for (; byName->u1.AddressOfData != 0; ++byName, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(byName->u1.Ordinal))
+                continue;
+            const auto *import = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + byName->u1.AddressOfData);
+            if (const Watched *call = watchedCall(reinterpret_cast<const char *>(import->Name))) {
+                replaceImport(*slot, *call);
+                ++replaced;
+            }
+        }
+    }
+    if (replaced != int(std::size(watchedCalls)))
+        qFatal("The program imports %d of the %d watched Win32 calls", replaced, int(std::size(watchedCalls)));
+}
+
+} // namespace
+
+CallWatch::CallWatch()
+{
+    [[maybe_unused]] static const bool replaced = (replaceImports(), true);
+    if (activeWatch)
+        qFatal("Only one CallWatch may watch at a time");
+    activeWatch = this;
+}
+
+CallWatch::~CallWatch()
+{
+    activeWatch = nullptr;
+}
+
+void CallWatch::failCall(int callNumber, int error)
+{
+    m_actionCall = callNumber;
+    m_action = Action::Fail;
+    m_error = error;
+}
+
+void CallWatch::failEveryCall(const QString &name, int error)
+{
+    m_everyFailing = name;
+    m_everyError = error;
+}
+
+void CallWatch::endProcessBefore(int callNumber)
+{
+    m_actionCall = callNumber;
+    m_action = Action::EndProcess;
+}
+
+bool CallWatch::nextCallFails(const QString &name)
+{
+    // The caller may read the error of an earlier call after this one.
+    const DWORD earlierError = GetLastError();
+    m_calls += name;
+    if (name == m_everyFailing) {
+        SetLastError(DWORD(m_everyError));
+        return true;
+    }
+    if (m_calls.size() != m_actionCall || m_action == Action::None) {
+        SetLastError(earlierError);
+        return false;
+    }
+    if (m_action == Action::EndProcess) {
+        TerminateProcess(GetCurrentProcess(), endedBeforeACall);
+        qFatal("The process did not end");
+    }
+    SetLastError(DWORD(m_error));
+    return true;
+}
+
+} // namespace win32calls
