@@ -64,7 +64,7 @@ bool isPartlySaved(const QByteArray &bytes)
     return true;
 }
 
-// Errors of finding or opening a name, which only a call given a name reports.
+// Errors of finding or opening a name.
 bool isAboutAName(FileSystemError kind)
 {
     switch (kind) {
@@ -79,14 +79,27 @@ bool isAboutAName(FileSystemError kind)
     }
 }
 
-bool isGivenAName(const QString &call)
+bool isAboutWriting(FileSystemError kind)
 {
-    static const QStringList callsGivenAName{
-        QStringLiteral("CreateFileW"),       QStringLiteral("GetFileAttributesW"),
-        QStringLiteral("SetFileAttributesW"), QStringLiteral("MoveFileExW"),
-        QStringLiteral("DeleteFileW"),       QStringLiteral("GetFullPathNameW"),
-        QStringLiteral("SetFileInformationByHandle-FileRenameInfo")};
-    return callsGivenAName.contains(call);
+    return kind == FileSystemError::WriteProtected || kind == FileSystemError::DiskFull
+        || kind == FileSystemError::FileTooLarge;
+}
+
+// Whether Windows can report an error of this kind from the call: errors of a name come from
+// calls given one, errors of writing from calls that may write, and the call that only works a
+// name out in full fails for a name too long alone.
+bool fits(FileSystemError kind, const QString &call)
+{
+    static const QStringList givenAName{QStringLiteral("CreateFileW"), QStringLiteral("GetFileAttributesW"),
+                                        QStringLiteral("SetFileAttributesW"), QStringLiteral("MoveFileExW"),
+                                        QStringLiteral("DeleteFileW"),
+                                        QStringLiteral("SetFileInformationByHandle-FileRenameInfo")};
+    static const QStringList readingOnly{QStringLiteral("ReadFile"), QStringLiteral("GetFileType"),
+                                         QStringLiteral("GetFileInformationByHandle"),
+                                         QStringLiteral("GetFileAttributesW")};
+    if (call == u"GetFullPathNameW")
+        return kind == FileSystemError::NameTooLong;
+    return (!isAboutAName(kind) || givenAName.contains(call)) && (!isAboutWriting(kind) || !readingOnly.contains(call));
 }
 
 // An Open of a second save while the first is open, a first Save, which makes the backup, and a
@@ -243,7 +256,7 @@ void tst_Win32Faults::addFailureRows(Action action)
     const qsizetype look = action == Action::Open ? calls.indexOf(QStringLiteral("CreateFileW")) : -1;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         for (const systemfiles::SystemError &error : systemfiles::systemErrors()) {
-            if (isAboutAName(error.kind) && !isGivenAName(calls[i]))
+            if (!fits(error.kind, calls[i]))
                 continue;
             const bool findsNothing =
                 i == look && (error.kind == FileSystemError::NotFound || error.kind == FileSystemError::TooManyLinks);
