@@ -21,7 +21,6 @@ CallWatch *activeWatch = nullptr;
 template<std::size_t size>
 struct Name
 {
-    // NOLINTNEXTLINE(google-explicit-constructor): a string literal stands for the name
     constexpr Name(const char (&name)[size]) { std::copy_n(name, size, text); }
     char text[size];
 };
