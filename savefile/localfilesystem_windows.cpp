@@ -285,13 +285,12 @@ public:
 
 private:
     // Named while still marked, so that the editor dying at any moment leaves either the complete
-    // copy under its final name or nothing. Empty where the system will not name a file marked
-    // for deletion: the mark is then taken off, and the copy is named as where there are no marks.
+    // copy under its final name or nothing. Empty where the system will not give a file marked
+    // for deletion its attributes or its name: the mark is then taken off, and the copy is
+    // finished as where there are no marks.
     std::optional<CopyOutcome> publishMarked(const std::wstring &name, DWORD attributes)
     {
-        if (!setAttributes(m_handle.get(), attributes))
-            failWithLastError();
-        if (!renameWithoutReplacing(m_handle.get(), name)) {
+        if (!setAttributes(m_handle.get(), attributes) || !renameWithoutReplacing(m_handle.get(), name)) {
             const DWORD error = GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
                 return fileAlreadyThereOrFail(name);
