@@ -1,0 +1,149 @@
+# Shared by scripts/release: the portable Linux folder, krv2sge-<version>/ with the Qt libraries
+# and everything else that the program and Qt's xcb plugin load, packed as
+# krv2sge-<version>-linux-x86_64.tar.xz. Sourced, after setup.sh.
+
+portable_packages=(patchelf xz-utils binutils)
+
+# What every desktop from glibc 2.35 on has, and what must match the system's own: these come from
+# the system, never from the folder. libX11-xcb goes with libX11, whose private structures it
+# reads; libxcb's extension libraries talk to it only through its public interface, so they are
+# bundled, with the X libraries that depend on them.
+portable_system_libraries=(
+    ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libpthread.so.0 libdl.so.2 librt.so.1 libresolv.so.2
+    libstdc++.so.6 libgcc_s.so.1
+    libGL.so.1 libEGL.so.1 libOpenGL.so.0 libGLX.so.0 libGLdispatch.so.0
+    libX11.so.6 libX11-xcb.so.1 libxcb.so.1
+    libfontconfig.so.1 libfreetype.so.6 libexpat.so.1)
+
+# The Qt plugins that the program loads on an X11 desktop: the platform, and the input methods
+# (compose keys, IBus). Without OpenGL in its window, the xcb plugin never loads a GL integration.
+portable_qt_plugins=(platforms/libqxcb.so
+                     platforminputcontexts/libcomposeplatforminputcontextplugin.so
+                     platforminputcontexts/libibusplatforminputcontextplugin.so)
+# Opened by Qt's xcb plugin while it runs, for cursor themes, where ldd does not see it.
+portable_opened_libraries=(libXcursor.so.1)
+
+# library_path SONAME: the file the system's loader finds for it.
+library_path() {
+    local path
+    path=$(/sbin/ldconfig -p | awk -v name="$1" '$1 == name && /x86-64/ { print $NF; exit }')
+    [ -n "$path" ] || { echo "No $1 on this machine, which the portable folder needs" >&2; exit 1; }
+    echo "$path"
+}
+
+is_system_library() {
+    local system
+    for system in "${portable_system_libraries[@]}"; do
+        [ "$1" = "$system" ] && return 0
+    done
+    return 1
+}
+
+# bundle_libraries LIB_DIR FILE...: copies into LIB_DIR, under its soname, every library that the
+# files need, and the libraries those need in turn, but for the system's.
+bundle_libraries() {
+    local lib_dir=$1 file needed
+    shift
+    local queue=("$@")
+    while [ ${#queue[@]} -gt 0 ]; do
+        file=${queue[0]}
+        queue=("${queue[@]:1}")
+        for needed in $(objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }'); do
+            is_system_library "$needed" && continue
+            [ -e "$lib_dir/$needed" ] && continue
+            cp -L "$(library_path "$needed")" "$lib_dir/$needed"
+            queue+=("$lib_dir/$needed")
+        done
+    done
+}
+
+# write_licence_note FOLDER: the licences of every bundled file, from the Debian package it came
+# from: each package's copyright record, the common licences those refer to, and a note that
+# names the files, the packages and their sources.
+write_licence_note() {
+    local folder=$1 licences="$1/licences" file package source version packages
+    mkdir -p "$licences/common-licenses"
+    packages=$(cd "$folder" && for file in lib/*.so* lib/plugins/*/*.so; do
+                   echo "$(package_of "$(bundled_origin "$file")") $file"
+               done | sort)
+    {
+        echo "Licences of the files in this folder"
+        echo
+        echo "lib/krv2sge, the Korvanth II save game editor, and the scripts beside it are under the MIT"
+        echo "licence: ../LICENSE."
+        echo
+        echo "The libraries in lib/ are free software of others, taken as Debian 12 built them and linked"
+        echo "dynamically: each may be replaced by another build of the same library. For each Debian"
+        echo "package they come from, PACKAGE-copyright.txt is Debian's record of its copyright holders and"
+        echo "licences; the licences it names by path are in common-licenses/. Each source is Debian 12's"
+        echo "source package of that version (\"apt-get source PACKAGE=VERSION\", or"
+        echo "https://snapshot.debian.org/package/PACKAGE/VERSION/)."
+        for package in $(cut -d' ' -f1 <<<"$packages" | sort -u); do
+            source=$(dpkg-query -W -f='${source:Package}' "$package")
+            version=$(dpkg-query -W -f='${source:Version}' "$package")
+            echo
+            echo "$package (source package $source, version $version):"
+            awk -v p="$package" '$1 == p { print "  " $2 }' <<<"$packages"
+            cp -L "/usr/share/doc/$package/copyright" "$licences/$package-copyright.txt"
+        done
+    } >"$licences/README.txt"
+    for file in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$licences"/*-copyright.txt | sort -u); do
+        [ -f "$file" ] && cp -L "$file" "$licences/common-licenses/"
+    done
+}
+
+# package_of FILE: the Debian package that installed FILE, under either of its names where /lib is
+# /usr/lib.
+package_of() {
+    local file
+    file=$(readlink -f "$1")
+    { dpkg-query -S "$file" 2>/dev/null || dpkg-query -S "${file#/usr}"; } | cut -d: -f1
+}
+
+# The system's file that a bundled file was copied from.
+bundled_origin() {
+    case $1 in
+        lib/plugins/*) echo "$portable_qt_plugin_dir/${1#lib/plugins/}" ;;
+        *) library_path "$(basename "$1")" ;;
+    esac
+}
+
+# make_portable_folder BUILD_DIR FOLDER: the folder, from the build's stripped install.
+make_portable_folder() {
+    local build=$1 folder=$2 stage plugin
+    stage=$(mktemp -d)
+    DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
+    mkdir -p "$folder/lib/plugins" "$folder/share"
+    install -m 755 "$stage/usr/bin/krv2sge" "$folder/lib/krv2sge"
+    # The libraries are looked for beside the program first, for everything that it and its
+    # libraries load; the system's come after, and the user's LD_LIBRARY_PATH cannot come between.
+    patchelf --force-rpath --set-rpath '$ORIGIN' "$folder/lib/krv2sge"
+    install -m 644 "$project_root/resources/portable/qt.conf" "$folder/lib/qt.conf"
+    portable_qt_plugin_dir="$(dirname "$(library_path libQt6Core.so.6)")/qt6/plugins"
+    for plugin in "${portable_qt_plugins[@]}"; do
+        install -D -m 644 "$portable_qt_plugin_dir/$plugin" "$folder/lib/plugins/$plugin"
+    done
+    for plugin in "${portable_opened_libraries[@]}"; do
+        cp -L "$(library_path "$plugin")" "$folder/lib/$plugin"
+    done
+    bundle_libraries "$folder/lib" "$folder/lib/krv2sge" "$folder"/lib/plugins/*/*.so "$folder"/lib/lib*.so*
+    chmod 644 "$folder"/lib/lib*.so*
+    cp -r "$stage/usr/share/icons" "$stage/usr/share/applications" "$stage/usr/share/man" "$folder/share/"
+    install -m 755 "$project_root/resources/portable/krv2sge" "$project_root/resources/portable/install-desktop-entry" "$folder/"
+    install -m 644 "$project_root/LICENSE" "$folder/LICENSE"
+    write_licence_note "$folder"
+    rm -rf "$stage"
+}
+
+# pack_portable_folder BUILD_DIR VERSION DEST: makes the folder and packs it into DEST, with the
+# commit's time on every member, in name order, owned by root: the same bytes from any clone.
+pack_portable_folder() {
+    local build=$1 name="krv2sge-$2" dest=$3 stage
+    stage=$(mktemp -d)
+    make_portable_folder "$build" "$stage/$name"
+    # One thread: xz splits its work into blocks by the number of threads.
+    tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
+        -C "$stage" -cf - "$name" | xz -T1 >"$dest/$name-linux-x86_64.tar.xz"
+    rm -rf "$stage"
+    echo "Packed $dest/$name-linux-x86_64.tar.xz"
+}
