@@ -13,6 +13,8 @@ tarball=$(realpath "$1")
 mkdir -p "$2"
 cache=$(realpath "$2")
 source "$(dirname "$0")/../desktop/xserver.sh"
+# What the folder takes from the system: portable_system_libraries.
+source "$(dirname "$0")/../../scripts/portable.sh"
 [ "$(id -u)" -eq 0 ] || fail "making and entering chroots needs root"
 
 suites=(bookworm trixie bullseye)
@@ -108,15 +110,21 @@ expect_box() {
     [ "$shown" = "$3" ] || fail "$suite: the $1 box shows \"$shown\", not the save's $3"
 }
 
-# Every library that the folder holds is loaded from it, never the system's of the same name.
+# Every library that the folder holds is loaded from it, never the system's of the same name, and
+# what its files need from the system is only what the system is to give.
 check_libraries_loaded() {
-    local root=$1 path soname
+    local root=$1 path soname needed
+    needed=$({ find "$root$player_home/$folder_name/lib" -type f \( -name '*.so*' -o -name krv2sge \) -exec objdump -p {} + |
+                   awk '$1 == "NEEDED" { print $2 }'; printf '%s\n' "${portable_opened_libraries[@]}"; } | sort -u)
     # The host sees the chroot's files under its folder.
     for path in $(awk '$6 ~ /\.so/ { print $6 }' "/proc/$editor_pid/maps" | sed "s|^$root||" | sort -u); do
         case $path in "$player_home/$folder_name"/*) continue ;; esac
         soname=$(objdump -p "$root$path" | awk '$1 == "SONAME" { print $2 }')
         [ ! -e "$root$player_home/$folder_name/lib/$soname" ] \
             || fail "$suite: $soname is loaded from the system ($path), not from the folder"
+        if grep -qxF "$soname" <<<"$needed" && ! is_system_library "$soname"; then
+            fail "$suite: $soname is not in the folder, and is loaded from the system ($path)"
+        fi
         echo "$soname"
     done | sort | paste -sd ' ' >"$work/$suite-system-libraries"
 }
