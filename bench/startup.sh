@@ -3,20 +3,72 @@
 # window with the same controls: each in a fresh offscreen process, the two in turn, RUNS times.
 # Prints the medians and the ratio window / bare (the median of the ratios pair by pair), for
 # that part and for the whole process; with valgrind, also both as callgrind's instruction counts.
+# With --programs, times two builds of the editor itself instead, for example the build's and the
+# portable folder's launcher: each from its start until its window is mapped in an X server of the
+# script's own, the two in turn, and prints their medians and the ratio FIRST / SECOND.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (defaults: build, 15)
+#        bench/startup.sh --programs FIRST SECOND [RUNS]
 set -euo pipefail
-
-build_dir=${1:-build}
-runs=${2:-15}
-program="$build_dir/bench/bench_startup"
-[ -x "$program" ] || { echo "No $program: build the target bench_startup first" >&2; exit 1; }
-export QT_QPA_PLATFORM=offscreen LC_ALL=C
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 samples="$work/samples"
+
+# The median of one column's values, for one window or for the ratios of the pairs.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v which="$1" -v column="$2" '$1 == which { print $column }' "$samples"; }
+pair_ratios() { paste <(column "$2" "$1") <(column "$3" "$1") | awk '{ print $1 / $2 }'; }
+scaled() { awk -v n="$1" -v d="$2" 'BEGIN { print n / d }'; }
+print_row() { printf '%-28s %10.2f %10.2f %8.3f\n' "$@"; }
+
+# timed_row LABEL COLUMN DIVISOR FIRST SECOND: the medians of the two and of their ratios.
+timed_row() {
+    local label=$1 column=$2 divisor=$3
+    print_row "$label" "$(scaled "$(column "$4" "$column" | median)" "$divisor")" \
+        "$(scaled "$(column "$5" "$column" | median)" "$divisor")" "$(pair_ratios "$column" "$4" "$5" | median)"
+}
+
+# compare_programs FIRST SECOND RUNS: microseconds from each program's start until the X server
+# maps its window, as xev reports it, the program ended after each run.
+compare_programs() {
+    local runs=$3 run which program start
+    source "$(dirname "$0")/../tests/desktop/xserver.sh"
+    start_xvfb "$work"
+    mkfifo "$work/events"
+    xev -root -event substructure >"$work/events" &
+    local xev_pid=$!
+    exec 4<"$work/events"
+    for ((run = 0; run < runs; run++)); do
+        if ((run % 2)); then order=(second first); else order=(first second); fi
+        for which in "${order[@]}"; do
+            if [ "$which" = first ]; then program=$1; else program=$2; fi
+            start=$(now_us)
+            QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+            while read -r line <&4; do [[ $line == MapNotify* ]] && break; done
+            echo "$which x $(($(now_us) - start))" >>"$samples"
+            kill $!
+            wait $! 2>/dev/null || true
+        done
+    done
+    kill "$xev_pid"
+    stop_xvfb
+    printf '%s runs each, medians\n' "$runs"
+    printf '%-28s %10s %10s %8s\n' '' first second ratio
+    timed_row 'start to window (ms)' 3 1000 first second
+}
+
+if [ "${1:-}" = --programs ]; then
+    compare_programs "$2" "$3" "${4:-15}"
+    exit 0
+fi
+
+build_dir=${1:-build}
+runs=${2:-15}
+program="$build_dir/bench/bench_startup"
+[ -x "$program" ] || { echo "No $program: build the target bench_startup first" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen LC_ALL=C
 
 # One line per run: the window, its build-and-show nanoseconds, the whole process's microseconds.
 # What the toolkit says on the way is shown only when a run fails.
@@ -33,23 +85,10 @@ for ((run = 0; run < runs; run++)); do
     for which in "${order[@]}"; do measure "$which"; done >>"$samples"
 done
 
-# The median of one column's values, for one window or for the ratios of the pairs.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column() { awk -v which="$1" -v column="$2" '$1 == which { print $column }' "$samples"; }
-pair_ratios() { paste <(column window "$1") <(column bare "$1") | awk '{ print $1 / $2 }'; }
-scaled() { awk -v n="$1" -v d="$2" 'BEGIN { print n / d }'; }
-print_row() { printf '%-28s %10.2f %10.2f %8.3f\n' "$@"; }
-
-timed_row() {
-    local label=$1 column=$2 divisor=$3
-    print_row "$label" "$(scaled "$(column window "$column" | median)" "$divisor")" \
-        "$(scaled "$(column bare "$column" | median)" "$divisor")" "$(pair_ratios "$column" | median)"
-}
-
 printf '%s runs each, medians\n' "$runs"
 printf '%-28s %10s %10s %8s\n' '' window bare ratio
-timed_row 'build and show (ms)' 2 1000000
-timed_row 'whole process (ms)' 3 1000
+timed_row 'build and show (ms)' 2 1000000 window bare
+timed_row 'whole process (ms)' 3 1000 window bare
 
 # Instructions are the steadier figures on a busy machine: one run each under callgrind, for the
 # build and show alone (buildAndShow) and for the whole process.
