@@ -4,7 +4,8 @@
 # fontconfig with one font, and xz to unpack. An ordinary user unpacks the folder there and starts
 # it through a symbolic link, from another folder, with a save. On Debian 12 and 13 the window must
 # show the save's amounts, and a new amount typed and saved must reach the file's bytes with the
-# backup beside it; on Debian 11, below the floor, the launcher must say so in one line.
+# backup beside it, and the command line must show and change the save; on Debian 11, below the
+# floor, the launcher must say so in one line.
 # The X server runs outside, its socket shared with the chroots. The chroots are kept in CACHE and
 # made again when their recipe changes.
 # Usage: desktops.sh TARBALL CACHE
@@ -156,7 +157,24 @@ edit_a_save() {
     cmp -s "${save%.sav}.bak" "$before" || fail "$suite: no backup of the save as it was beside it"
     kill "$editor_pid"
     editor_pid=
+    use_the_command_line "$root" "$expected"
     echo "-- $suite: the editor showed and saved the save, with these of the system's libraries: $(cat "$work/$suite-system-libraries")"
+}
+
+# use_the_command_line ROOT SAVED: the command line's --show and --player, on no display, print
+# and change the save as the window does.
+use_the_command_line() {
+    local root=$1 save="$1$player_home/saves/slot1.sav" shown expected
+    shown=$(as_player "$root" sh -c "unset DISPLAY; cd / && exec $player_home/bin/krv2sge --show $player_home/saves/slot1.sav") \
+        || fail "$suite: --show failed: $shown"
+    grep -qxF "$(printf '%6d%12d%12d%12d' 1 7654321 2345 345678)" <<<"$shown" \
+        || fail "$suite: --show does not show player 1's saved amounts: $shown"
+    as_player "$root" sh -c "unset DISPLAY; cd / && exec $player_home/bin/krv2sge --player 1 --wood 999 $player_home/saves/slot1.sav" \
+        >"$work/$suite-player.log" 2>&1 || fail "$suite: --player failed: $(cat "$work/$suite-player.log")"
+    expected="$work/$suite-expected-wood.sav"
+    cp "$2" "$expected"
+    put_amount "$expected" $wood_at 999
+    cmp -s "$save" "$expected" || fail "$suite: --player --wood did not write just the wood: $(cmp "$save" "$expected" || true)"
 }
 
 # Below the floor: one line and status 1, whether getconf or only ldd tells the version.
