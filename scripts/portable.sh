@@ -75,9 +75,9 @@ write_licence_note() {
         echo "The libraries in lib/ are free software of others, taken as Debian 12 built them and linked"
         echo "dynamically: each may be replaced by another build of the same library. For each Debian"
         echo "package they come from, PACKAGE-copyright.txt is Debian's record of its copyright holders and"
-        echo "licences; the licences it names by path are in common-licenses/. Each source is Debian 12's"
-        echo "source package of that version (\"apt-get source PACKAGE=VERSION\", or"
-        echo "https://snapshot.debian.org/package/PACKAGE/VERSION/)."
+        echo "licences; the licences it names by path are in common-licenses/. The source of each is the"
+        echo "Debian 12 source package named beside it, of that version (\"apt-get source SOURCE=VERSION\","
+        echo "or https://snapshot.debian.org/package/SOURCE/VERSION/)."
         for package in $(cut -d' ' -f1 <<<"$packages" | sort -u); do
             source=$(dpkg-query -W -f='${source:Package}' "$package")
             version=$(dpkg-query -W -f='${source:Version}' "$package")
