@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the portable folder of a release as a player gets it: unpacked from the .tar.xz, every
-# ELF file against the floor, the menu entry's script, and the folder on players' systems in
+# ELF file against the floor, the launcher started every way, the menu entry's script, and the folder on players' systems in
 # chroots, which are kept in CHROOT_CACHE (default build/portable-chroots) between runs.
 # Usage: tests/portable/run.sh dist/krv2sge-VERSION-linux-x86_64.tar.xz [CHROOT_CACHE]
 source "$(dirname "$0")/../../scripts/setup.sh"
@@ -16,5 +16,6 @@ folder="$work/$(basename "$tarball" -linux-x86_64.tar.xz)"
 [ -x "$folder/krv2sge" ] || { echo "FAIL: $(basename "$tarball") holds no $(basename "$folder")/krv2sge" >&2; exit 1; }
 
 timed "floor of the ELF files" bash "$here/floor.sh" "$folder"
+timed "launcher" bash "$here/launcher.sh" "$folder"
 timed "menu entry" bash "$here/desktop_entry.sh" "$folder"
 timed "players' systems" bash "$here/desktops.sh" "$tarball" "$cache"
