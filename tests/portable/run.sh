@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the portable folder of a release as a player gets it: unpacked from the .tar.xz, every
-# ELF file against the floor, the launcher started every way, the menu entry's script, and the folder on players' systems in
-# chroots, which are kept in CHROOT_CACHE (default build/portable-chroots) between runs.
+# ELF file against the floor, the launcher started every way, the menu entry's script, and the
+# folder on players' systems in chroots, which are kept in CHROOT_CACHE (default
+# build/portable-chroots) between runs.
 # Usage: tests/portable/run.sh dist/krv2sge-VERSION-linux-x86_64.tar.xz [CHROOT_CACHE]
 source "$(dirname "$0")/../../scripts/setup.sh"
 tarball=$(realpath "$1")
