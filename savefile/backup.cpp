@@ -18,7 +18,7 @@ void backUpOnce(FileSystem &fileSystem, const QString &saveFile)
     const QString backup = backupPath(saveFile);
     // A file that the query does not count, hidden or made since, still stops the copy; it is
     // left as it is, and the Save goes on beside it as beside any backup.
-    if (!fileSystem.isOrdinaryFile(backup))
+    if (!fileSystem.isOrdinaryFileInSight(backup))
         fileSystem.copy(saveFile, backup);
 }
 

@@ -39,8 +39,11 @@ public:
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openForReading(const QString &path) = 0;
     /// Keeps the length and every byte not written; never creates a missing file.
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openForWriting(const QString &path) = 0;
-    /// Yes only for an ordinary file of exactly that name: no folder, device or the like.
+    /// Yes only for an ordinary file of exactly that name: no folder, device or the like. A file
+    /// the system hides is as good as any other: a player may well open one.
     [[nodiscard]] virtual bool isOrdinaryFile(const QString &path) = 0;
+    /// As isOrdinaryFile, but a hidden or system file counts as absent, as it does for the backup.
+    [[nodiscard]] virtual bool isOrdinaryFileInSight(const QString &path) = 0;
     /// Yes when the name stands for anything at all: a file, a folder, a device or the like. It
     /// tells the player whether a name that is no ordinary file was not found or is something else.
     [[nodiscard]] virtual bool existsInAnyForm(const QString &path) = 0;

@@ -11,6 +11,7 @@ public:
     [[nodiscard]] std::unique_ptr<OpenFile> openForReading(const QString &path) override;
     [[nodiscard]] std::unique_ptr<OpenFile> openForWriting(const QString &path) override;
     [[nodiscard]] bool isOrdinaryFile(const QString &path) override;
+    [[nodiscard]] bool isOrdinaryFileInSight(const QString &path) override;
     [[nodiscard]] bool existsInAnyForm(const QString &path) override;
     CopyOutcome copy(const QString &source, const QString &target) override;
 };

@@ -335,6 +335,12 @@ bool LocalFileSystem::isOrdinaryFile(const QString &path)
     failWithErrno();
 }
 
+// Files here carry no hidden or system mark; a leading dot only keeps a name out of some listings.
+bool LocalFileSystem::isOrdinaryFileInSight(const QString &path)
+{
+    return isOrdinaryFile(path);
+}
+
 bool LocalFileSystem::existsInAnyForm(const QString &path)
 {
     struct stat status {};

@@ -117,6 +117,28 @@ bool isOnDisk(HANDLE handle)
     return type == FILE_TYPE_DISK;
 }
 
+// The attributes of the ordinary file that a name leads to, through links; empty where it leads
+// to no file at all, or to a folder or a device. A link that leads round in a circle leads to no file.
+std::optional<DWORD> ordinaryFileAttributes(const QString &path)
+{
+    const HANDLE opened = openToLookAt(path);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
+            return std::nullopt;
+        failWith(error);
+    }
+    const Handle file(opened);
+    if (!isOnDisk(file.get()))
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file.get(), &information))
+        failWithLastError();
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return std::nullopt;
+    return information.dwFileAttributes;
+}
+
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
     const std::wstring name = win32Path(path);
@@ -328,25 +350,16 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
     return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_WRITE), true);
 }
 
-// Hidden and system files count as absent, as Explorer does not show them either; a link that
-// leads round in a circle leads to no file.
 bool LocalFileSystem::isOrdinaryFile(const QString &path)
 {
-    const HANDLE opened = openToLookAt(path);
-    if (opened == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
-            return false;
-        failWith(error);
-    }
-    const Handle file(opened);
-    if (!isOnDisk(file.get()))
-        return false;
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file.get(), &information))
-        failWithLastError();
-    constexpr DWORD notOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    return (information.dwFileAttributes & notOrdinary) == 0;
+    return ordinaryFileAttributes(path).has_value();
+}
+
+// Hidden and system files count as absent, as Explorer does not show them either.
+bool LocalFileSystem::isOrdinaryFileInSight(const QString &path)
+{
+    const std::optional<DWORD> attributes = ordinaryFileAttributes(path);
+    return attributes && (*attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 // Device names such as NUL stand in every folder, where Qt sees nothing; the look opens whatever

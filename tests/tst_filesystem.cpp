@@ -280,31 +280,33 @@ void tst_FileSystem::existence_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("ordinaryFile");
+    QTest::addColumn<bool>("inSight"); // an ordinary file that the system does not hide
     QTest::addColumn<bool>("anything"); // a name that stands for anything at all
 
-    QTest::newRow("file") << "file" << true << true;
-    QTest::newRow("empty-file") << "empty-file" << true << true;
-    QTest::newRow("folder") << "folder" << false << true;
-    QTest::newRow("missing") << "missing" << false << false;
-    QTest::newRow("link-to-file") << "link-to-file" << true << true;
-    QTest::newRow("link-to-folder") << "link-to-folder" << false << true;
-    QTest::newRow("dangling-link") << "dangling-link" << false << false;
-    QTest::newRow("link-loop") << "link-loop" << false << true;
-    QTest::newRow("named-pipe") << "pipe" << false << true;
-    QTest::newRow("below-a-file") << "below-a-file" << false << false;
-    QTest::newRow("empty-path") << "empty-path" << false << false;
-    QTest::newRow("hidden-file") << "hidden-file" << false << true;
-    QTest::newRow("system-file") << "system-file" << false << true;
-    QTest::newRow("read-only-file") << "read-only-file" << true << true;
-    QTest::newRow("file-held-by-another-program") << "held-file" << true << true;
-    QTest::newRow("device") << "device" << false << true;
-    QTest::newRow("name-with-wildcard") << "wildcard" << false << false;
+    QTest::newRow("file") << "file" << true << true << true;
+    QTest::newRow("empty-file") << "empty-file" << true << true << true;
+    QTest::newRow("folder") << "folder" << false << false << true;
+    QTest::newRow("missing") << "missing" << false << false << false;
+    QTest::newRow("link-to-file") << "link-to-file" << true << true << true;
+    QTest::newRow("link-to-folder") << "link-to-folder" << false << false << true;
+    QTest::newRow("dangling-link") << "dangling-link" << false << false << false;
+    QTest::newRow("link-loop") << "link-loop" << false << false << true;
+    QTest::newRow("named-pipe") << "pipe" << false << false << true;
+    QTest::newRow("below-a-file") << "below-a-file" << false << false << false;
+    QTest::newRow("empty-path") << "empty-path" << false << false << false;
+    QTest::newRow("hidden-file") << "hidden-file" << true << false << true;
+    QTest::newRow("system-file") << "system-file" << true << false << true;
+    QTest::newRow("read-only-file") << "read-only-file" << true << true << true;
+    QTest::newRow("file-held-by-another-program") << "held-file" << true << true << true;
+    QTest::newRow("device") << "device" << false << false << true;
+    QTest::newRow("name-with-wildcard") << "wildcard" << false << false << false;
 }
 
 void tst_FileSystem::existence()
 {
     QFETCH(QString, kind);
     QFETCH(bool, ordinaryFile);
+    QFETCH(bool, inSight);
     QFETCH(bool, anything);
     SKIP_IF_CANNOT(whyCannotMake(kind));
 
@@ -342,6 +344,7 @@ void tst_FileSystem::existence()
     QVERIFY(held || kind != u"held-file");
 
     QCOMPARE(m_fileSystem.isOrdinaryFile(asked), ordinaryFile);
+    QCOMPARE(m_fileSystem.isOrdinaryFileInSight(asked), inSight);
     QCOMPARE(m_fileSystem.existsInAnyForm(asked), anything);
 }
 
@@ -594,7 +597,7 @@ void tst_FileSystem::copyIsAnOrdinaryFileInSight()
 
     m_fileSystem.copy(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")));
 
-    QVERIFY(m_fileSystem.isOrdinaryFile(path(QStringLiteral("slot1.bak"))));
+    QVERIFY(m_fileSystem.isOrdinaryFileInSight(path(QStringLiteral("slot1.bak"))));
     QVERIFY(systemfiles::isInSight(path(QStringLiteral("slot1.bak"))));
 }
 

@@ -63,6 +63,9 @@ private:
     {
         return name == aDevice ? systemfiles::deviceIn(m_dir->path()) : m_dir->filePath(name);
     }
+    /// Writes a save under `name`, hidden or a system file where its name begins so. Empty when
+    /// it is there, otherwise why this system cannot make it, for QSKIP.
+    [[nodiscard]] QString makeSave(const QString &name) const;
     /// Opens other.sav and types into the wood box, so that there are unsaved edits.
     void typeIntoAnotherSave(EditorFixture &editor) const;
     void verifySavesUntouched() const;
@@ -86,6 +89,20 @@ void tst_OpenFromDesktop::cleanup()
     QDir::setCurrent(m_startFolder);
 }
 
+QString tst_OpenFromDesktop::makeSave(const QString &name) const
+{
+    const bool hidden = name.startsWith(u"hidden");
+    if (!hidden && !name.startsWith(u"system")) {
+        savefixture::writeFile(savePath(name), savefixture::numberedSave());
+        return {};
+    }
+    if (const QString whyNot = systemfiles::whyNot(systemfiles::Special::FileAttributes); !whyNot.isEmpty())
+        return whyNot;
+    savefixture::writeFile(savePath(name), savefixture::numberedSave());
+    const bool marked = hidden ? systemfiles::makeHidden(savePath(name)) : systemfiles::makeSystemFile(savePath(name));
+    return marked ? QString() : QStringLiteral("The file could not be marked");
+}
+
 void tst_OpenFromDesktop::typeIntoAnotherSave(EditorFixture &editor) const
 {
     editor.open(savePath(QStringLiteral("other.sav")));
@@ -101,27 +118,34 @@ void tst_OpenFromDesktop::verifySavesUntouched() const
 
 void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromTheCurrentFolder");
 
-    QTest::newRow("full-path") << false;
-    QTest::newRow("path-from-the-current-folder") << true;
+    QTest::newRow("full-path") << "slot1.sav" << false;
+    QTest::newRow("path-from-the-current-folder") << "slot1.sav" << true;
+    // A file the system hides opens like any other; Wine lists names that begin with a dot as hidden.
+    QTest::newRow("hidden-file") << "hidden.sav" << false;
+    QTest::newRow("system-file") << "system.sav" << false;
+    QTest::newRow("name-starting-with-a-dot") << ".slot1.sav" << false;
 }
 
 void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
 {
+    QFETCH(QString, name);
     QFETCH(bool, fromTheCurrentFolder);
+    SKIP_IF_CANNOT(makeSave(name));
     QDir::setCurrent(m_dir->path());
-    const QString argument = fromTheCurrentFolder ? QStringLiteral("slot1.sav") : savePath();
+    const QString argument = fromTheCurrentFolder ? name : savePath(name);
 
     EditorFixture chosenInTheDialog;
-    chosenInTheDialog.open(savePath());
+    chosenInTheDialog.open(savePath(name));
     EditorFixture fromTheCommandLine;
-    const QString saveFile = app::readCommandLine({QStringLiteral("krv2sge"), argument}).saveFile;
-    fromTheCommandLine.window->openChosenFile(saveFile);
+    const app::CommandLine commandLine = app::readCommandLine({QStringLiteral("krv2sge"), argument});
+    fromTheCommandLine.window->openNamedFile(commandLine.saveFile, commandLine.saveFileName);
 
     QCOMPARE(fromTheCommandLine.view(), chosenInTheDialog.view());
     QCOMPARE(fromTheCommandLine.values(), savefixture::numberedAmounts(1));
-    QCOMPARE(fromTheCommandLine.status(), openStatus(savePath()));
+    QCOMPARE(fromTheCommandLine.status(), openStatus(savePath(name)));
     QCOMPARE(fromTheCommandLine.caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
     QVERIFY(fromTheCommandLine.messageBoxes.shown.isEmpty());
     verifySavesUntouched();
@@ -198,6 +222,9 @@ void tst_OpenFromDesktop::dropOpensOneLocalFile_data()
     QTest::newRow("folder") << "" << false << QStringList{"folder.sav"} << copyOrMove << false;
     QTest::newRow("device") << "" << false << QStringList{aDevice} << copyOrMove << false;
     QTest::newRow("folder-on-a-value-box-over-typing") << "Text2" << true << QStringList{"folder.sav"} << copyOrMove << false;
+    QTest::newRow("hidden-file") << "" << false << QStringList{"hidden.sav"} << copyOrMove << true;
+    QTest::newRow("system-file") << "" << false << QStringList{"system.sav"} << copyOrMove << true;
+    QTest::newRow("name-starting-with-a-dot") << "" << false << QStringList{".slot1.sav"} << copyOrMove << true;
 }
 
 void tst_OpenFromDesktop::dropOpensOneLocalFile()
@@ -207,13 +234,15 @@ void tst_OpenFromDesktop::dropOpensOneLocalFile()
     QFETCH(QStringList, urls);
     QFETCH(int, actions);
     QFETCH(bool, opens);
+    const QString opened = opens ? urls.constFirst() : QStringLiteral("slot1.sav");
+    SKIP_IF_CANNOT(makeSave(opened));
 
     // What the Load button makes of the same save in the same state: with unsaved edits it opens
     // the file without a warning.
     EditorFixture loaded;
     if (typedFirst)
         typeIntoAnotherSave(loaded);
-    loaded.open(savePath());
+    loaded.open(savePath(opened));
 
     EditorFixture editor;
     if (typedFirst)

@@ -430,7 +430,7 @@ void tst_Save::fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn()
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
     if (kind == u"made-meanwhile") {
-        // The Save's calls: isOrdinaryFile, then copy.
+        // The Save's calls: isOrdinaryFileInSight, then copy.
         m_editor->fileSystem.beforeCall(2, [&] { writeFile(backup(), old); });
     } else {
         writeFile(backup(), old);
@@ -452,7 +452,7 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks_data()
 {
     QTest::addColumn<int>("failingCall");
 
-    // isOrdinaryFile and copy for the backup; openForWriting, twelve seeks and writes, close;
+    // isOrdinaryFileInSight and copy for the backup; openForWriting, twelve seeks and writes, close;
     // openForReading, twelve seeks and reads, close.
     for (int call = 1; call <= 2 + 26 + 26; ++call)
         QTest::addRow("call-%d", call) << call;

@@ -96,6 +96,12 @@ bool RecordingFileSystem::isOrdinaryFile(const QString &path)
     return m_real.isOrdinaryFile(path);
 }
 
+bool RecordingFileSystem::isOrdinaryFileInSight(const QString &path)
+{
+    record(QStringLiteral("isOrdinaryFileInSight"));
+    return m_real.isOrdinaryFileInSight(path);
+}
+
 bool RecordingFileSystem::existsInAnyForm(const QString &path)
 {
     record(QStringLiteral("existsInAnyForm"));

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<savefile::OpenFile> openForReading(const QString &path) override;
     std::unique_ptr<savefile::OpenFile> openForWriting(const QString &path) override;
     bool isOrdinaryFile(const QString &path) override;
+    bool isOrdinaryFileInSight(const QString &path) override;
     bool existsInAnyForm(const QString &path) override;
     savefile::CopyOutcome copy(const QString &source, const QString &target) override;
 
