@@ -1,5 +1,7 @@
 #include "backup.h"
 
+#include "localfilesystem.h"
+
 #include <QFileInfo>
 
 namespace savefile {
@@ -8,8 +10,10 @@ using namespace Qt::StringLiterals;
 
 QString backupPath(const QString &saveFile)
 {
-    const QString name = QFileInfo(saveFile).fileName();
-    const QString folder = saveFile.first(saveFile.size() - name.size());
+    // Named after the file the system opens, so that every name that leads to it finds one backup.
+    const QString systemPath = pathTheSystemUses(saveFile);
+    const QString name = QFileInfo(systemPath).fileName();
+    const QString folder = systemPath.first(systemPath.size() - name.size());
     return folder + name.chopped(std::min<qsizetype>(3, name.size())) + u"bak"_s;
 }
 

@@ -16,6 +16,10 @@ public:
     CopyOutcome copy(const QString &source, const QString &target) override;
 };
 
+/// The path of the file that this system opens under `path`: Windows drops the dots and blanks
+/// that end a name, so slot2.sav. opens slot2.sav. Elsewhere the path itself.
+[[nodiscard]] QString pathTheSystemUses(const QString &path);
+
 /// The player's words for an operating-system error number.
 [[nodiscard]] QString describeSystemError(int error);
 

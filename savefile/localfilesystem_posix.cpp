@@ -359,6 +359,11 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     return *outcome;
 }
 
+QString pathTheSystemUses(const QString &path)
+{
+    return path;
+}
+
 QString describeSystemError(int error)
 {
     switch (error) {

@@ -4,6 +4,7 @@
 #include "filesystemerror.h"
 #include "win32path.h"
 
+#include <QDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -383,6 +384,20 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     copyContents(from.get(), copy.handle());
     // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
     return copy.publishAs(target, FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
+}
+
+// As Win32 makes a path whole: the dots and blanks that end its last name go, except behind
+// \\?\, which Win32 hands on as it is, and where nothing of the name would be left.
+QString pathTheSystemUses(const QString &path)
+{
+    if (QDir::toNativeSeparators(path).startsWith(uR"(\\?\)"))
+        return path;
+    qsizetype end = path.size();
+    while (end > 0 && (path[end - 1] == u'.' || path[end - 1] == u' '))
+        --end;
+    if (end == 0 || path[end - 1] == u'/' || path[end - 1] == u'\\')
+        return path;
+    return path.first(end);
 }
 
 QString describeSystemError(int error)

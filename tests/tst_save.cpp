@@ -51,6 +51,8 @@ private slots:
     void firstSaveBacksUpAndLaterSavesDoNot();
     void deletedBackupIsMadeAgainFromTheFileAsItIs();
     void oldBackupIsLeftUntouched();
+    void backupOfANameEndingInDotsOrBlanks_data();
+    void backupOfANameEndingInDotsOrBlanks();
     void backupBesideAShortName_data();
     void backupBesideAShortName();
     void folderUnderTheBackupNameFailsEverySave();
@@ -278,6 +280,20 @@ void tst_Save::backupName_data()
     QTest::newRow("two-letter-name") << "/home/kim/ab" << "/home/kim/bak";
     QTest::newRow("three-letter-name") << "/home/kim/abc" << "/home/kim/bak";
     QTest::newRow("dotted-folder") << "/home/kim.saves/x" << "/home/kim.saves/bak";
+    // Windows opens slot2.sav under these names, and the backup is named after the file it opens;
+    // elsewhere they are names of their own.
+    QTest::newRow("trailing-dot") << "/home/kim/slot2.sav."
+                                  << (onWindows() ? "/home/kim/slot2.bak" : "/home/kim/slot2.sbak");
+    QTest::newRow("trailing-blanks") << "/home/kim/slot2.sav  "
+                                     << (onWindows() ? "/home/kim/slot2.bak" : "/home/kim/slot2.sabak");
+    QTest::newRow("trailing-dots-and-blanks") << "/home/kim/slot2.sav. . "
+                                              << (onWindows() ? "/home/kim/slot2.bak" : "/home/kim/slot2.sav.bak");
+    QTest::newRow("trailing-dot-in-a-windows-path") << "C:\\krv2\\slot2.sav."
+                                                    << (onWindows() ? "C:\\krv2\\slot2.bak" : "C:\\krv2\\slot2.sbak");
+    // Win32 takes a name behind \\?\ as it stands, trailing dots and all.
+    QTest::newRow("trailing-dot-behind-the-extended-prefix") << "\\\\?\\C:\\krv2\\slot2.sav."
+                                                             << "\\\\?\\C:\\krv2\\slot2.sbak";
+    QTest::newRow("only-dots") << "/home/kim/..." << "/home/kim/bak";
 }
 
 void tst_Save::backupName()
@@ -333,6 +349,44 @@ void tst_Save::oldBackupIsLeftUntouched()
     QCOMPARE(m_editor->caption(), saved);
     QCOMPARE(readFile(backup()), QByteArray("a backup from long ago"));
     QCOMPARE(QFileInfo(backup()).lastModified(), longAgo);
+}
+
+void tst_Save::backupOfANameEndingInDotsOrBlanks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saveFile"); // the file the name opens
+    QTest::addColumn<QString>("backupFile");
+
+    // Windows drops the dots and blanks, and opens slot2.sav; elsewhere the name is the file's own.
+    const auto row = [](const char *rowName, const QString &name, const char *backupElsewhere) {
+        QTest::newRow(rowName) << name << (onWindows() ? QStringLiteral("slot2.sav") : name)
+                               << QString::fromLatin1(onWindows() ? "slot2.bak" : backupElsewhere);
+    };
+    row("trailing-dots", QStringLiteral("slot2.sav.."), "slot2.sabak");
+    row("trailing-blanks", QStringLiteral("slot2.sav  "), "slot2.sabak");
+    row("trailing-dots-and-blanks", QStringLiteral("slot2.sav. ."), "slot2.savbak");
+}
+
+void tst_Save::backupOfANameEndingInDotsOrBlanks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, saveFile);
+    QFETCH(QString, backupFile);
+    // Qt's own file calls do not drop the dots and blanks as Win32 does.
+    writeFile(path(saveFile), numberedSave());
+    openSave(name);
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QStringList files{QStringLiteral("slot1.sav"), saveFile, backupFile};
+    files.sort();
+    QStringList listed = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    listed.sort();
+    QCOMPARE(listed, files);
+    QCOMPARE(readFile(path(backupFile)), numberedSave());
+    QCOMPARE(readFile(path(saveFile)), withAmounts(numberedSave(), 1, 11, 1002, 1003));
 }
 
 void tst_Save::backupBesideAShortName_data()
