@@ -7,12 +7,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -266,12 +268,26 @@ std::optional<CopyOutcome> renamedWithoutReplacing(const QByteArray &, const Des
 }
 #endif
 
+// "." + the target's name + ".XXXXXX" in its folder. The name is cut short where the whole would
+// pass the longest name the folder takes, so that every backup's name that fits leaves room for it.
+QByteArray hiddenPath(const Destination &to)
+{
+    const QByteArray ending = ".XXXXXX";
+    const long longest = ::fpathconf(to.folder.get(), _PC_NAME_MAX);
+    const qsizetype room = (longest > 0 ? longest : NAME_MAX) - 1 - ending.size();
+    qsizetype kept = std::clamp<qsizetype>(room, 0, to.name.size());
+    // A character of a UTF-8 name is never cut in two.
+    while (kept > 0 && kept < to.name.size() && (uchar(to.name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return to.folderPath + "/." + to.name.first(kept) + ending;
+}
+
 // A file being copied under a hidden name beside its target; removed unless it was published.
 class HiddenCopy
 {
 public:
     explicit HiddenCopy(const Destination &to)
-        : m_path(to.folderPath + "/." + to.name + ".XXXXXX")
+        : m_path(hiddenPath(to))
         , m_fd(::mkostemp(m_path.data(), O_CLOEXEC))
     {
     }

@@ -5,6 +5,7 @@
 #include "win32path.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -255,6 +256,24 @@ bool renameWithoutReplacing(HANDLE file, const std::wstring &name)
     return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
 }
 
+// Windows' file systems take names of up to 255 UTF-16 units; Wine keeps them on Linux as up to
+// 255 bytes of UTF-8, which are never fewer, so the cut counts those.
+constexpr qsizetype longestName = 255;
+
+// The target's name with a unique ending, in its folder. The name is cut short where the whole
+// would pass the longest name, so that every backup's name that fits leaves room for the copy.
+QString interimName(const QString &target)
+{
+    const QString ending = u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    const QString name = QFileInfo(target).fileName();
+    qsizetype kept = name.size();
+    // Half of a pair of UTF-16 units is no character.
+    while (kept > 0
+           && (name.first(kept).toUtf8().size() + ending.size() > longestName || name[kept - 1].isHighSurrogate()))
+        --kept;
+    return target.first(target.size() - name.size()) + name.first(kept) + ending;
+}
+
 // A copy being made beside its target under an interim name, hidden while it is written. It is
 // marked for deletion from the start, so that the system removes it even when the editor dies
 // before it is complete; where the file system keeps no such mark, the destructor deletes it.
@@ -262,7 +281,7 @@ class InterimCopy
 {
 public:
     explicit InterimCopy(const QString &target)
-        : m_name(win32Path(target + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")))
+        : m_name(win32Path(interimName(target)))
         , m_handle(CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr))
         , m_markedForDeletion(markForDeletion(m_handle.get(), true))

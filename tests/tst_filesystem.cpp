@@ -351,23 +351,34 @@ void tst_FileSystem::existence()
 void tst_FileSystem::copyIsComplete_data()
 {
     addCopyWayColumn();
-    for (const CopyWayRow &way : copyWays)
-        QTest::addRow("copy%s", way.rowSuffix) << way.way;
+    QTest::addColumn<QString>("backupName");
+
+    // 255 is the longest name on both systems: in bytes on Linux, in UTF-16 units on Windows. The
+    // copy's interim name must fit wherever the backup's does.
+    const QString longest = QString(251, u'a') + QStringLiteral(".bak");
+    const QString longestInUtf8 = QString(125, QChar(0xE9)) + QStringLiteral("x.bak");
+    for (const CopyWayRow &way : copyWays) {
+        QTest::addRow("copy%s", way.rowSuffix) << way.way << "slot1.bak";
+        QTest::addRow("copy-under-the-longest-name%s", way.rowSuffix) << way.way << longest;
+        QTest::addRow("copy-under-the-longest-name-of-two-byte-letters%s", way.rowSuffix) << way.way << longestInUtf8;
+    }
 }
 
 void tst_FileSystem::copyIsComplete()
 {
     QFETCH(CopyWay, way);
+    QFETCH(QString, backupName);
     SKIP_IF_CANNOT(whyCannotCopy(way));
     const QByteArray bytes = savefixture::canaryBytes(200000);
     writeFile(path(QStringLiteral("slot1.sav")), bytes);
 
-    QCOMPARE(copyOutcome(path(QStringLiteral("slot1.sav")), path(QStringLiteral("slot1.bak")), way),
-             QString());
+    QCOMPARE(copyOutcome(path(QStringLiteral("slot1.sav")), path(backupName), way), QString());
 
-    QCOMPARE(readFile(path(QStringLiteral("slot1.bak"))), bytes);
+    QCOMPARE(readFile(path(backupName)), bytes);
     QCOMPARE(readFile(path(QStringLiteral("slot1.sav"))), bytes);
-    QCOMPARE(entries(), QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")}));
+    QStringList expected{backupName, QStringLiteral("slot1.sav")};
+    expected.sort();
+    QCOMPARE(entries(), expected);
 }
 
 void tst_FileSystem::copyKeepsThePermissionBits_data()

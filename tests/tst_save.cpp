@@ -53,8 +53,8 @@ private slots:
     void oldBackupIsLeftUntouched();
     void backupOfANameEndingInDotsOrBlanks_data();
     void backupOfANameEndingInDotsOrBlanks();
-    void backupBesideAShortName_data();
-    void backupBesideAShortName();
+    void backupBesideAShortOrLongName_data();
+    void backupBesideAShortOrLongName();
     void folderUnderTheBackupNameFailsEverySave();
     void linkUnderTheBackupNameIsNeverWrittenThrough_data();
     void linkUnderTheBackupNameIsNeverWrittenThrough();
@@ -389,16 +389,18 @@ void tst_Save::backupOfANameEndingInDotsOrBlanks()
     QCOMPARE(readFile(path(saveFile)), withAmounts(numberedSave(), 1, 11, 1002, 1003));
 }
 
-void tst_Save::backupBesideAShortName_data()
+void tst_Save::backupBesideAShortOrLongName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("backupName");
 
     QTest::newRow("no-extension") << "save1" << "sabak";
     QTest::newRow("two-letters") << "ab" << "bak";
+    // 255 bytes, or UTF-16 units on Windows: the longest a name may be on both systems.
+    QTest::newRow("longest-name") << QString(251, u'k') + QStringLiteral(".sav") << QString(251, u'k') + QStringLiteral(".bak");
 }
 
-void tst_Save::backupBesideAShortName()
+void tst_Save::backupBesideAShortOrLongName()
 {
     QFETCH(QString, name);
     QFETCH(QString, backupName);
