@@ -37,7 +37,8 @@ public:
     virtual ~FileSystem() = default;
 
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openForReading(const QString &path) = 0;
-    /// Keeps the length and every byte not written; never creates a missing file.
+    /// Keeps the length and every byte not written; never creates a missing file. The bytes can
+    /// be read, too, so that a write can keep the ones it is about to replace.
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openForWriting(const QString &path) = 0;
     /// Yes only for an ordinary file of exactly that name: no folder, device or the like. A file
     /// the system hides is as good as any other: a player may well open one.

@@ -338,7 +338,7 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
 {
-    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_WRONLY).fd, true);
+    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDWR).fd, true);
 }
 
 bool LocalFileSystem::isOrdinaryFile(const QString &path)

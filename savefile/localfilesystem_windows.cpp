@@ -367,7 +367,7 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
 {
-    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_WRITE), true);
+    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE), true);
 }
 
 bool LocalFileSystem::isOrdinaryFile(const QString &path)

@@ -4,6 +4,7 @@
 #include "failure.h"
 
 #include <array>
+#include <span>
 #include <utility>
 
 namespace savefile {
@@ -37,6 +38,52 @@ QString fieldDigits(const QString &amountText)
     return QString::number(*amount, 16).toUpper().rightJustified(hexDigitsPerField, u'0');
 }
 
+// Where a byte of the current player's fields lies: `significance` 0 is the least significant.
+qint64 byteOffset(const FieldWindow &window, const ResourceField &field, int significance)
+{
+    return fieldStart(field, playerNumber(window.playerText())) + significance;
+}
+
+// One byte of the current player's fields: where it lies, and its value.
+struct FieldByte
+{
+    qint64 offset;
+    quint8 value;
+};
+using FieldBytes = std::array<FieldByte, resourceFields.size() * fieldSize>;
+
+// The twelve bytes that the boxes' amounts make, in the order they are written.
+FieldBytes bytesToStore(const FieldWindow &window)
+{
+    FieldBytes bytes{};
+    auto byte = bytes.begin();
+    for (const ResourceField &field : resourceFields) {
+        const QString digits = fieldDigits(window.valueText(field.resource));
+        for (int byteNumber = 1; byteNumber <= fieldSize; ++byteNumber, ++byte)
+            *byte = {byteOffset(window, field, fieldSize - byteNumber),
+                     quint8(digits.mid(2 * byteNumber - 2, 2).toUInt(nullptr, 16))};
+    }
+    return bytes;
+}
+
+// Writes back the bytes that a failed write had already changed, and flushes them. Where that fails
+// too, some of the twelve may be new and some old, and only the backup holds the save whole.
+void putBack(OpenFile &file, std::span<const FieldByte> bytes)
+{
+    if (bytes.empty())
+        return;
+    try {
+        for (const FieldByte &byte : bytes) {
+            file.seek(byte.offset);
+            file.writeByte(byte.value);
+        }
+        file.close();
+    } catch (const Failure &) {
+        throw Failure(QStringLiteral("The save could not be written and may be part-written; the backup beside it "
+                                     "holds an earlier copy."));
+    }
+}
+
 } // namespace
 
 SaveFileAccess::SaveFileAccess(FileSystem &fileSystem, FieldWindow &window)
@@ -45,18 +92,13 @@ SaveFileAccess::SaveFileAccess(FileSystem &fileSystem, FieldWindow &window)
 {
 }
 
-qint64 SaveFileAccess::byteOffset(const ResourceField &field, int significance) const
-{
-    return fieldStart(field, playerNumber(m_window.playerText())) + significance;
-}
-
 void SaveFileAccess::ReadFile(const QString &filename)
 {
     const std::unique_ptr<OpenFile> file = m_fileSystem.openForReading(filename);
     for (const ResourceField &field : resourceFields) {
         QString digits;
         for (int significance = fieldSize - 1; significance >= 0; --significance) {
-            const qint64 offset = byteOffset(field, significance);
+            const qint64 offset = byteOffset(m_window, field, significance);
             Dbg(tracePosition(offset));
             file->seek(offset);
             const quint8 byte = file->readByte();
@@ -72,21 +114,27 @@ void SaveFileAccess::RWriteFile(const QString &filename)
 {
     // Every amount is converted before the file is opened, so that a box holding no number can
     // never leave a field half written.
-    std::array<QString, resourceFields.size()> digitTexts;
-    for (std::size_t i = 0; i < resourceFields.size(); ++i)
-        digitTexts[i] = fieldDigits(m_window.valueText(resourceFields[i].resource));
-
+    const FieldBytes amounts = bytesToStore(m_window);
     const std::unique_ptr<OpenFile> file = m_fileSystem.openForWriting(filename);
-    for (std::size_t i = 0; i < resourceFields.size(); ++i) {
-        for (int byteNumber = 1; byteNumber <= fieldSize; ++byteNumber) {
-            const qint64 offset = byteOffset(resourceFields[i], fieldSize - byteNumber);
-            file->seek(offset);
-            const auto value = quint8(digitTexts[i].mid(2 * byteNumber - 2, 2).toUInt(nullptr, 16));
-            Dbg(tracePosition(offset) + u" -- "_s + QString::number(value));
-            file->writeByte(value);
-        }
+    // The bytes as they were, so that a write failing part-way can put them back.
+    FieldBytes before = amounts;
+    for (FieldByte &byte : before) {
+        file->seek(byte.offset);
+        byte.value = file->readByte();
     }
-    file->close();
+    std::size_t written = 0;
+    try {
+        for (const FieldByte &byte : amounts) {
+            file->seek(byte.offset);
+            Dbg(tracePosition(byte.offset) + u" -- "_s + QString::number(byte.value));
+            file->writeByte(byte.value);
+            ++written;
+        }
+        file->close();
+    } catch (const Failure &) {
+        putBack(*file, std::span(before).first(written));
+        throw;
+    }
     ReadFile(m_window.openFilePath());
 }
 

@@ -35,7 +35,8 @@ public:
     /// Sets each value box as soon as its field has been read. Throws Failure.
     void ReadFile(const QString &filename);
     /// Stores the three boxes' amounts, then refills the boxes from the open save file.
-    /// The amounts must already lie within their limits. Throws Failure.
+    /// The amounts must already lie within their limits. Throws Failure; where a write fails, the
+    /// bytes it had changed are first put back as they were.
     void RWriteFile(const QString &filename);
     /// The trace hook: every byte touched is reported here and dropped.
     void Dbg(const QString &msg);
@@ -44,8 +45,6 @@ public:
     void setTraceObserver(TraceObserver observer);
 
 private:
-    [[nodiscard]] qint64 byteOffset(const ResourceField &field, int significance) const;
-
     FileSystem &m_fileSystem;
     FieldWindow &m_window;
     TraceObserver m_traceObserver;

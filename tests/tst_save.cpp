@@ -25,6 +25,15 @@ namespace {
 const QString tooLarge = QStringLiteral("The number is too large.");
 const QString saved = QStringLiteral("Korvanth II - SGE - File modified, but saved.");
 const QString inTheWay = QStringLiteral("A folder is in the way.");
+const QString partWritten =
+    QStringLiteral("The save could not be written and may be part-written; the backup beside it holds an earlier copy.");
+
+// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup;
+// openForWriting, twelve seeks and reads of the bytes it replaces, twelve seeks and writes, close;
+// then the refill: openForReading, twelve seeks and reads, close.
+constexpr int firstCallOfTheWrites = 2 + 1 + 24 + 1;
+constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 24 + 1;
+constexpr int lastCallOfASave = firstCallOfTheRefill + 25;
 
 } // namespace
 
@@ -63,6 +72,8 @@ private slots:
 
     void failureInAnyCallIsShownAndTheNextSaveWorks_data();
     void failureInAnyCallIsShownAndTheNextSaveWorks();
+    void failedWriteThatCannotBePutBackIsTold_data();
+    void failedWriteThatCannotBePutBackIsTold();
 
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -508,9 +519,7 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks_data()
 {
     QTest::addColumn<int>("failingCall");
 
-    // isOrdinaryFileInSight and copy for the backup; openForWriting, twelve seeks and writes, close;
-    // openForReading, twelve seeks and reads, close.
-    for (int call = 1; call <= 2 + 26 + 26; ++call)
+    for (int call = 1; call <= lastCallOfASave; ++call)
         QTest::addRow("call-%d", call) << call;
 }
 
@@ -526,14 +535,14 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
 
     pressSave();
 
-    QCOMPARE(m_editor->fileSystem.log().size(), failingCall);
+    // After the failing call the Save only puts back what it had written.
+    for (const QString &call : m_editor->fileSystem.log().sliced(failingCall))
+        QVERIFY2(call.startsWith(u"seek ") || call.startsWith(u"writeByte ") || call == u"close", qPrintable(call));
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{description});
-    const QByteArray after = readFile(savePath());
-    QCOMPARE(after.size(), numberedSave().size());
-    for (qint64 offset = 0; offset < after.size(); ++offset) {
-        if (!savefixture::fieldOffsets(2).contains(offset))
-            QCOMPARE(after[offset], numberedSave()[offset]);
-    }
+    // Until the write is complete the save holds every byte as it was; once the refill has begun
+    // it holds the new amounts.
+    const QByteArray stored = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
+    QCOMPARE(readFile(savePath()), failingCall < firstCallOfTheRefill ? numberedSave() : stored);
     QVERIFY(!QFile::exists(backup()) || readFile(backup()) == numberedSave());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Hidden | QDir::Files).size(), QFile::exists(backup()) ? 2 : 1);
     QVERIFY(m_editor->caption() != saved);
@@ -542,7 +551,44 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
 
     QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(readFile(savePath()), stored);
+    QCOMPARE(readFile(backup()), numberedSave());
+}
+
+void tst_Save::failedWriteThatCannotBePutBackIsTold_data()
+{
+    QTest::addColumn<int>("failingCall"); // it, and every call after it, fails
+    QTest::addColumn<QString>("message");
+
+    // Before the first byte is written there is nothing to put back, and the save is as it was.
+    QTest::newRow("write-1") << firstCallOfTheWrites + 1 << "The disk is full.";
+    for (int write = 2; write <= 12; ++write)
+        QTest::addRow("write-%d", write) << firstCallOfTheWrites + 2 * write - 1 << partWritten;
+    QTest::newRow("close") << firstCallOfTheRefill - 1 << partWritten;
+}
+
+void tst_Save::failedWriteThatCannotBePutBackIsTold()
+{
+    QFETCH(int, failingCall);
+    QFETCH(QString, message);
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    m_editor->fileSystem.clearLog();
+    m_editor->fileSystem.failCallsFrom(failingCall, QStringLiteral("The disk is full."));
+
+    pressSave();
+
+    QCOMPARE(m_editor->fileSystem.log().at(failingCall - 1).section(u' ', 0, 0),
+             failingCall < firstCallOfTheRefill - 1 ? QStringLiteral("writeByte") : QStringLiteral("close"));
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{message});
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+    QCOMPARE(readFile(backup()), numberedSave());
+
+    m_editor->fileSystem.stopFailing();
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, 1002, 1003));
     QCOMPARE(readFile(backup()), numberedSave());
 }
 

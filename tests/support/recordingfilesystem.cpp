@@ -48,6 +48,20 @@ void RecordingFileSystem::failCall(int callNumber, const QString &description)
     beforeCall(callNumber, [description] { throw savefile::Failure(description); });
 }
 
+void RecordingFileSystem::failCallsFrom(int callNumber, const QString &description)
+{
+    beforeCall(callNumber, [this, description] {
+        failCallsFrom(1, description);
+        throw savefile::Failure(description);
+    });
+}
+
+void RecordingFileSystem::stopFailing()
+{
+    m_actionCall.reset();
+    m_action = {};
+}
+
 void RecordingFileSystem::beforeCall(int callNumber, std::function<void()> action)
 {
     m_actionCall = m_calls + callNumber;

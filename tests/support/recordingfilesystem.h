@@ -14,6 +14,9 @@ class RecordingFileSystem final : public savefile::FileSystem
 public:
     /// Call number `callNumber` (counted from 1 after this) throws a Failure with `description`.
     void failCall(int callNumber, const QString &description);
+    /// As failCall, and every later call fails the same way until stopFailing().
+    void failCallsFrom(int callNumber, const QString &description);
+    void stopFailing();
     /// Runs `action` just before call number `callNumber` (counted from 1 after this) goes on.
     void beforeCall(int callNumber, std::function<void()> action);
     void clearLog();
