@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,10 +16,14 @@ namespace {
 // The handler may only write; the window hears of the request from the other end, in its event loop.
 int requestSocket[2] = {-1, -1};
 
+// The write never blocks: with the socket full, a request is already waiting. The code the
+// signal interrupted finds errno as it left it.
 void noteEndRequest(int)
 {
+    const int interruptedError = errno;
     const char request = 1;
     [[maybe_unused]] const ssize_t written = ::write(requestSocket[0], &request, 1);
+    errno = interruptedError;
 }
 
 } // namespace
@@ -27,7 +32,7 @@ void noteEndRequest(int)
 // then closes the way its close box closes it, asking first about unsaved edits.
 void closeWhenAskedToEnd(QWidget &window)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestSocket) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, requestSocket) != 0)
         return; // the program then ends as the system ends it
     auto *requests = new QSocketNotifier(requestSocket[1], QSocketNotifier::Read, &window);
     QObject::connect(requests, &QSocketNotifier::activated, &window, [&window] {

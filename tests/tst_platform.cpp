@@ -88,6 +88,7 @@ private slots:
     void everyBoxOfTheWindowStandsOverIt_data();
     void everyBoxOfTheWindowStandsOverIt();
     void openDialogStandsOverItsOwnerWhateverIsActive();
+    void floodOfEndRequestsNeitherBlocksNorChangesErrno();
     void endRequestClosesTheWindowAsItsCloseBoxDoes_data();
     void endRequestClosesTheWindowAsItsCloseBoxDoes();
 
@@ -382,6 +383,20 @@ void tst_Platform::openDialogStandsOverItsOwnerWhateverIsActive()
 
     QCOMPARE(chosen, QString());
     QVERIFY(stoodOver(place, owner));
+}
+
+// Requests come faster than the window reads them, as while it is busy: none may hold up the code
+// it interrupts, or change that code's errno; and the window still closes.
+void tst_Platform::floodOfEndRequestsNeitherBlocksNorChangesErrno()
+{
+    SKIP_IF_CANNOT(whyProgramsCannotBeAskedToEnd());
+    EditorFixture editor;
+    closeWhenAskedToEnd(*editor.window);
+
+    // Far more than the channel to the window holds.
+    QCOMPARE(askThisProcessToEndOverAndOver(100000), QString());
+
+    QTRY_VERIFY(!editor.window->isVisible());
 }
 
 void tst_Platform::endRequestClosesTheWindowAsItsCloseBoxDoes_data()

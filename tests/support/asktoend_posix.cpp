@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,5 +45,32 @@ QString askToEnd(QProcess &program)
 QString askThisProcessToEnd()
 {
     ::raise(SIGTERM);
+    return {};
+}
+
+// In a child process, which shares the handler and its channel, so that a request that blocks for
+// good stops the child, not the test: the alarm ends it.
+QString askThisProcessToEndOverAndOver(int times)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return QStringLiteral("No child process could be made");
+    if (child == 0) {
+        ::alarm(30);
+        for (int request = 0; request < times; ++request) {
+            errno = EDOM;
+            ::raise(SIGTERM);
+            if (errno != EDOM)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return QStringLiteral("A request blocked until the alarm ended the child");
+    if (WEXITSTATUS(status) != 0)
+        return QStringLiteral("A request changed errno");
     return {};
 }

@@ -22,3 +22,8 @@ QString askThisProcessToEnd()
 {
     return throughWindows;
 }
+
+QString askThisProcessToEndOverAndOver(int)
+{
+    return throughWindows;
+}
