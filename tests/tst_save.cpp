@@ -74,6 +74,8 @@ private slots:
     void failureInAnyCallIsShownAndTheNextSaveWorks();
     void failedWriteThatCannotBePutBackIsTold_data();
     void failedWriteThatCannotBePutBackIsTold();
+    void failingDriveLeavesTheSaveAsItWasOrSaysSo_data();
+    void failingDriveLeavesTheSaveAsItWasOrSaysSo();
 
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -589,6 +591,47 @@ void tst_Save::failedWriteThatCannotBePutBackIsTold()
 
     QCOMPARE(m_editor->caption(), saved);
     QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, 1002, 1003));
+    QCOMPARE(readFile(backup()), numberedSave());
+}
+
+void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo_data()
+{
+    QTest::addColumn<int>("failingWrite");
+    QTest::addColumn<bool>("failingOn"); // every later write fails too, those putting bytes back
+    QTest::addColumn<QString>("message");
+
+    const QString driveNotReady = QStringLiteral("The drive is not ready.");
+    for (int write = 1; write <= 12; ++write) {
+        QTest::addRow("write-%d", write) << write << false << driveNotReady;
+        QTest::addRow("write-%d-and-every-later-one", write) << write << true << (write == 1 ? driveNotReady : partWritten);
+    }
+}
+
+// The system's own writes fail, in a child process, as a failing drive fails them.
+void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo()
+{
+    QFETCH(int, failingWrite);
+    QFETCH(bool, failingOn);
+    QFETCH(QString, message);
+    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::FailingWrites));
+    openSave();
+    // Amounts of which every byte differs from the one it replaces.
+    typeAmounts(QStringLiteral("301989887"), QStringLiteral("301989887"), QStringLiteral("587202559"));
+
+    const QString shown = systemfiles::withFailingWrites(failingWrite, failingOn, [&] {
+        pressSave();
+        return m_editor->messageBoxes.texts().join(u'\n');
+    });
+
+    QCOMPARE(shown, message);
+    if (message != partWritten)
+        QCOMPARE(readFile(savePath()), numberedSave());
+    QCOMPARE(readFile(backup()), numberedSave());
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 301989887, 301989887, 587202559));
     QCOMPARE(readFile(backup()), numberedSave());
 }
 

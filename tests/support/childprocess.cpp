@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace childprocess {
 
@@ -89,8 +92,42 @@ void refuseLinksThroughProc()
         ::_exit(3);
 }
 
+// Hands every write at an offset (pwrite64) of this thread, and of the threads it makes, to a
+// thread of its own, which fails the `firstFailing`-th with EIO, and with `failingOn` every later
+// one too, and lets the others go on.
+void failWrites(int firstFailing, bool failingOn)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pwrite64, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        ::_exit(2);
+    const int listener = int(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+    if (listener < 0)
+        ::_exit(2);
+    // Its own calls are no writes at an offset, so the filter it inherits hands it none of them.
+    std::thread([listener, firstFailing, failingOn] {
+        for (int write = 1;; ++write) {
+            seccomp_notif request{};
+            if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
+                return;
+            seccomp_notif_resp response{};
+            response.id = request.id;
+            if (write == firstFailing || (failingOn && write > firstFailing))
+                response.error = -EIO;
+            else
+                response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+        }
+    }).detach();
+}
+
 // What `work` returns in a child process that first gave up a service through `restrict`.
-QString runRestricted(void (*restrict)(), const std::function<QString()> &work)
+QString runRestricted(const std::function<void()> &restrict, const std::function<QString()> &work)
 {
     int channel[2];
     check(::pipe(channel) == 0, "pipe");
@@ -162,6 +199,11 @@ QString runWithoutUnnamedFiles(const std::function<QString()> &work)
 QString runWithoutLinksThroughProc(const std::function<QString()> &work)
 {
     return runRestricted(refuseLinksThroughProc, work);
+}
+
+QString runWithFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work)
+{
+    return runRestricted([=] { failWrites(firstFailing, failingOn); }, work);
 }
 
 } // namespace childprocess

@@ -31,4 +31,8 @@ struct SystemCall
 /// their /proc names, as where /proc is missing or stale.
 [[nodiscard]] QString runWithoutLinksThroughProc(const std::function<QString()> &work);
 
+/// What `work` returns when it runs in a child process whose writes at an offset (pwrite64) fail
+/// with EIO: the `firstFailing`-th, counted from 1, and with `failingOn` every later one too.
+[[nodiscard]] QString runWithFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work);
+
 } // namespace childprocess

@@ -37,6 +37,8 @@ enum class Special {
     UnnamedFiles,
     /// A child process stopped before each of its system calls, to be killed there or watched.
     SystemCallTracing,
+    /// A child process whose writes of bytes at an offset fail, counted as they come.
+    FailingWrites,
 };
 
 /// Empty where this system can make `special`; otherwise why not, for QSKIP.
@@ -136,6 +138,11 @@ struct SystemCall
 /// Only where whyNot(Special::SystemCallTracing) is empty.
 [[nodiscard]] bool runTraced(const std::function<void()> &work,
                              const std::function<bool(const SystemCall &)> &killBefore);
+
+/// What `work` returns in a child process whose writes of bytes at an offset fail as a failing
+/// drive fails them: the `firstFailing`-th, counted from 1, and with `failingOn` every later one
+/// too. Only where whyNot(Special::FailingWrites) is empty.
+[[nodiscard]] QString withFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work);
 
 /// One of this system's error numbers and the kind of failure a player should be told it is.
 struct SystemError

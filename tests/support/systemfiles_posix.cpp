@@ -51,6 +51,7 @@ QString whyNot(Special special)
     case Special::PermissionBits:
     case Special::UnnamedFiles:
     case Special::SystemCallTracing:
+    case Special::FailingWrites:
         return {};
     case Special::FileAttributes:
         return QStringLiteral("Files here carry no hidden or system mark; a leading dot is a habit of listings");
@@ -197,6 +198,11 @@ QString withoutUnnamedFiles(const std::function<QString()> &work)
 QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
 {
     return childprocess::runWithoutLinksThroughProc(work);
+}
+
+QString withFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work)
+{
+    return childprocess::runWithFailingWrites(firstFailing, failingOn, work);
 }
 
 int openFileCount()

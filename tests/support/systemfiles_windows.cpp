@@ -102,6 +102,9 @@ QString whyNot(Special special)
     case Special::SystemCallTracing:
         return QStringLiteral("Windows has nothing like ptrace to stop a child before each of its system calls; "
                               "tst_win32faults ends the editor before each of its Win32 calls instead");
+    case Special::FailingWrites:
+        return QStringLiteral("Windows has no filter of a child's system calls to fail its writes with; "
+                              "tst_win32faults fails each of the editor's Win32 calls instead");
     case Special::ReadOnlyFiles: {
         static const QString why = whyReadOnlyIsNotEnforced();
         return why;
@@ -272,6 +275,11 @@ int openFileCount()
 bool runTraced(const std::function<void()> &, const std::function<bool(const SystemCall &)> &)
 {
     qFatal("%s", qPrintable(whyNot(Special::SystemCallTracing)));
+}
+
+QString withFailingWrites(int, bool, const std::function<QString()> &)
+{
+    qFatal("%s", qPrintable(whyNot(Special::FailingWrites)));
 }
 
 QList<SystemError> systemErrors()
