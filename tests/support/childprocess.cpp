@@ -201,6 +201,18 @@ QString runWithoutLinksThroughProc(const std::function<QString()> &work)
     return runRestricted(refuseLinksThroughProc, work);
 }
 
+bool canFailWrites()
+{
+    const pid_t child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        failWrites(1, false);
+        ::_exit(0);
+    }
+    const int status = waitForEnd(child);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 QString runWithFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work)
 {
     return runRestricted([=] { failWrites(firstFailing, failingOn); }, work);

@@ -31,6 +31,10 @@ struct SystemCall
 /// their /proc names, as where /proc is missing or stale.
 [[nodiscard]] QString runWithoutLinksThroughProc(const std::function<QString()> &work);
 
+/// Whether this kernel lets a child's writes be failed one by one (a seccomp filter that hands
+/// them to a listener: Linux 5.5 and later, where seccomp is not itself filtered out).
+[[nodiscard]] bool canFailWrites();
+
 /// What `work` returns when it runs in a child process whose writes at an offset (pwrite64) fail
 /// with EIO: the `firstFailing`-th, counted from 1, and with `failingOn` every later one too.
 [[nodiscard]] QString runWithFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work);

@@ -51,8 +51,11 @@ QString whyNot(Special special)
     case Special::PermissionBits:
     case Special::UnnamedFiles:
     case Special::SystemCallTracing:
-    case Special::FailingWrites:
         return {};
+    case Special::FailingWrites: {
+        static const bool can = childprocess::canFailWrites();
+        return can ? QString() : QStringLiteral("This kernel hands no system calls of a child to a listener of its seccomp filter");
+    }
     case Special::FileAttributes:
         return QStringLiteral("Files here carry no hidden or system mark; a leading dot is a habit of listings");
     case Special::ShareModes:
