@@ -23,6 +23,14 @@ namespace {
 const QString header = QStringLiteral("Player        Gold        Wood         Oil");
 const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
 
+// The file-system calls of a change: isOrdinaryFile for the save; its reading: openForReading,
+// twelve seeks and reads, close; isOrdinaryFileInSight and copy for the backup; openForWriting,
+// twelve seeks and reads of the bytes it replaces, twelve seeks and writes, close; and the reading
+// back, as before.
+constexpr int firstCallOfTheWrites = 1 + 26 + 2 + 1 + 24 + 1;
+constexpr int firstCallOfTheReadingBack = firstCallOfTheWrites + 24 + 1;
+constexpr int lastCallOfAChange = firstCallOfTheReadingBack + 25;
+
 // A player's line of the table, as a script would read it.
 QString playerLine(int player, quint32 gold, quint32 wood, quint32 oil)
 {
@@ -318,10 +326,7 @@ void tst_SaveCommand::faultAtAnyCallOfAChange_data()
 {
     QTest::addColumn<int>("failingCall");
 
-    // isOrdinaryFile for the save; its reading: openForReading, twelve seeks and reads, close;
-    // isOrdinaryFile and copy for the backup; openForWriting, twelve seeks and writes, close;
-    // and the reading back, as before.
-    for (int call = 1; call <= 1 + 26 + 2 + 26 + 26; ++call)
+    for (int call = 1; call <= lastCallOfAChange; ++call)
         QTest::addRow("call-%d", call) << call;
 }
 
@@ -336,17 +341,17 @@ void tst_SaveCommand::faultAtAnyCallOfAChange()
 
     const cli::Outcome failed = cli::run(changeOfPlayer2(), fileSystem);
 
-    QCOMPARE(fileSystem.log().size(), failingCall);
+    // After the failing call the change only puts back what it had written.
+    for (const QString &call : fileSystem.log().sliced(failingCall))
+        QVERIFY2(call.startsWith(u"seek ") || call.startsWith(u"writeByte ") || call == u"close", qPrintable(call));
     QCOMPARE(failed.exitStatus, 1);
     QCOMPARE(failed.error, description);
     QCOMPARE(failed.output, QStringList());
+    // Until the write is complete the save holds every byte as it was; once the reading back has
+    // begun it holds the new amounts, and the backup holds the save as it was.
     const QByteArray after = readFile(savePath());
-    QCOMPARE(after.size(), numberedSave().size());
-    for (qint64 offset = 0; offset < after.size(); ++offset) {
-        if (!savefixture::fieldOffsets(2).contains(offset))
-            QCOMPARE(after[offset], numberedSave()[offset]);
-    }
-    // Nothing is lost: once the save was touched, the backup holds it as it was.
+    QCOMPARE(after, failingCall < firstCallOfTheReadingBack ? numberedSave()
+                                                           : withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
     if (after != numberedSave())
         QCOMPARE(readFile(backup()), numberedSave());
     QVERIFY(!QFile::exists(backup()) || readFile(backup()) == numberedSave());
