@@ -118,6 +118,8 @@ private slots:
     void readOnlySaveAsAnOrdinaryUser();
     void backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond();
 
+    void hiddenOrSystemSaveIsChangedLikeAnyOther_data();
+    void hiddenOrSystemSaveIsChangedLikeAnyOther();
     void faultAtAnyCallOfAChange_data();
     void faultAtAnyCallOfAChange();
     void killedAtAnySystemCallOfAChangeLosesNothing();
@@ -320,6 +322,31 @@ cli::SaveCommand tst_SaveCommand::changeOfPlayer2() const
     command.player = QStringLiteral("2");
     command.amounts = {QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559")};
     return command;
+}
+
+void tst_SaveCommand::hiddenOrSystemSaveIsChangedLikeAnyOther_data()
+{
+    QTest::addColumn<bool>("hidden"); // else a system file
+
+    QTest::newRow("hidden-save") << true;
+    QTest::newRow("system-save") << false;
+}
+
+// As the window opens such a save from the command line, the dialog or a drop.
+void tst_SaveCommand::hiddenOrSystemSaveIsChangedLikeAnyOther()
+{
+    QFETCH(bool, hidden);
+    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::FileAttributes));
+    writeFile(savePath(), numberedSave());
+    QVERIFY(hidden ? systemfiles::makeHidden(savePath()) : systemfiles::makeSystemFile(savePath()));
+    savefile::LocalFileSystem fileSystem;
+
+    const cli::Outcome changed = cli::run(changeOfPlayer2(), fileSystem);
+
+    QCOMPARE(changed.error, QString());
+    QCOMPARE(changed.exitStatus, 0);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(readFile(backup()), numberedSave());
 }
 
 void tst_SaveCommand::faultAtAnyCallOfAChange_data()
