@@ -66,18 +66,20 @@ FieldBytes bytesToStore(const FieldWindow &window)
     return bytes;
 }
 
-// Writes back the bytes that a failed write had already changed, and flushes them. Where that fails
-// too, some of the twelve may be new and some old, and only the backup holds the save whole.
-void putBack(OpenFile &file, std::span<const FieldByte> bytes)
+// Writes back the bytes that a failed write had already changed, and flushes them, through a
+// handle of its own: the failed one may be closed already. Where that fails too, some of the
+// twelve may be new and some old, and only the backup holds the save whole.
+void putBack(FileSystem &fileSystem, const QString &filename, std::span<const FieldByte> bytes)
 {
     if (bytes.empty())
         return;
     try {
+        const std::unique_ptr<OpenFile> file = fileSystem.openForWriting(filename);
         for (const FieldByte &byte : bytes) {
-            file.seek(byte.offset);
-            file.writeByte(byte.value);
+            file->seek(byte.offset);
+            file->writeByte(byte.value);
         }
-        file.close();
+        file->close();
     } catch (const Failure &) {
         throw Failure(QStringLiteral("The save could not be written and may be part-written; the backup beside it "
                                      "holds an earlier copy."));
@@ -115,7 +117,7 @@ void SaveFileAccess::RWriteFile(const QString &filename)
     // Every amount is converted before the file is opened, so that a box holding no number can
     // never leave a field half written.
     const FieldBytes amounts = bytesToStore(m_window);
-    const std::unique_ptr<OpenFile> file = m_fileSystem.openForWriting(filename);
+    std::unique_ptr<OpenFile> file = m_fileSystem.openForWriting(filename);
     // The bytes as they were, so that a write failing part-way can put them back.
     FieldBytes before = amounts;
     for (FieldByte &byte : before) {
@@ -132,7 +134,9 @@ void SaveFileAccess::RWriteFile(const QString &filename)
         }
         file->close();
     } catch (const Failure &) {
-        putBack(*file, std::span(before).first(written));
+        // The editor holds one file open at a time.
+        file.reset();
+        putBack(m_fileSystem, filename, std::span(before).first(written));
         throw;
     }
     ReadFile(m_window.openFilePath());

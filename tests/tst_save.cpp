@@ -539,7 +539,9 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
 
     // After the failing call the Save only puts back what it had written.
     for (const QString &call : m_editor->fileSystem.log().sliced(failingCall))
-        QVERIFY2(call.startsWith(u"seek ") || call.startsWith(u"writeByte ") || call == u"close", qPrintable(call));
+        QVERIFY2(call == u"openForWriting" || call.startsWith(u"seek ") || call.startsWith(u"writeByte ")
+                     || call == u"close",
+                 qPrintable(call));
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{description});
     // Until the write is complete the save holds every byte as it was; once the refill has begun
     // it holds the new amounts.

@@ -370,7 +370,9 @@ void tst_SaveCommand::faultAtAnyCallOfAChange()
 
     // After the failing call the change only puts back what it had written.
     for (const QString &call : fileSystem.log().sliced(failingCall))
-        QVERIFY2(call.startsWith(u"seek ") || call.startsWith(u"writeByte ") || call == u"close", qPrintable(call));
+        QVERIFY2(call == u"openForWriting" || call.startsWith(u"seek ") || call.startsWith(u"writeByte ")
+                     || call == u"close",
+                 qPrintable(call));
     QCOMPARE(failed.exitStatus, 1);
     QCOMPARE(failed.error, description);
     QCOMPARE(failed.output, QStringList());
