@@ -1,5 +1,5 @@
 #include "desktopfonts.h"
-#include "replacedimport.h"
+#include "importtable.h"
 
 #include <QFont>
 #include <QMap>
@@ -117,7 +117,7 @@ void tst_DesktopFonts::aFailingCallSubstitutesNothingAmiss()
     QFETCH(bool, anyFaceDrawnKnown);
 
     {
-        const ReplacedImport failing(dll.constData(), function.constData(), replacement);
+        const importtable::Replaced failing(dll.constData(), function.constData(), replacement);
         QVERIFY(failing.replaced());
         platform::useSystemStandInsForDesktopFonts();
     }

@@ -1,5 +1,7 @@
 #include "win32calls.h"
 
+#include "importtable.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -125,38 +127,17 @@ const Watched *watchedCall(const char *name)
     return found == std::end(watchedCalls) ? nullptr : found;
 }
 
-void replaceImport(IMAGE_THUNK_DATA &slot, const Watched &call)
-{
-    DWORD protection = 0;
-    if (!VirtualProtect(&slot, sizeof slot, PAGE_READWRITE, &protection))
-        qFatal("The import table cannot be written: error %lu", GetLastError());
-    slot.u1.Function = call.replace(slot.u1.Function);
-    VirtualProtect(&slot, sizeof slot, protection, &protection);
-}
-
-// The program's import table leads each watched function to its replacement; the DLLs' own
-// tables, Qt's among them, stay as they are.
+// The program's import table leads each watched function to its replacement.
 void replaceImports()
 {
-    auto *const base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
-    const auto *const headers =
-        reinterpret_cast<const IMAGE_NT_HEADERS *>(base + reinterpret_cast<const IMAGE_DOS_HEADER *>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     int replaced = 0;
-    for (auto *library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
-         library->Name != 0; ++library) {
-        const auto *byName = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + library->OriginalFirstThunk);
-        auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + library->FirstThunk);
-        for (; byName->u1.AddressOfData != 0; ++byName, ++slot) {
-            if (IMAGE_SNAP_BY_ORDINAL(byName->u1.Ordinal))
-                continue;
-            const auto *import = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + byName->u1.AddressOfData);
-            if (const Watched *call = watchedCall(reinterpret_cast<const char *>(import->Name))) {
-                replaceImport(*slot, *call);
-                ++replaced;
-            }
+    importtable::forEachImport([&](const char *, const char *function, void **entry) {
+        if (const Watched *call = watchedCall(function)) {
+            const auto real = reinterpret_cast<ULONG_PTR>(*entry);
+            importtable::rewrite(entry, reinterpret_cast<void *>(call->replace(real)));
+            ++replaced;
         }
-    }
+    });
     if (replaced != int(std::size(watchedCalls)))
         qFatal("The program imports %d of the %d watched Win32 calls", replaced, int(std::size(watchedCalls)));
 }
