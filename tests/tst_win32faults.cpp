@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 // The file layer's own Win32 calls, failed one at a time with each error the editor tells apart,
 // or the editor ended just before one, while the real window opens and saves: what the player is
@@ -31,6 +32,9 @@ const QString notModified = QStringLiteral("Korvanth II - SGE - File not been mo
 const QString saveName = QStringLiteral("slot1.sav");
 const QString backupName = QStringLiteral("slot1.bak");
 const QString otherSaveName = QStringLiteral("other.sav");
+const QString partWritten =
+    QStringLiteral("The save could not be written and may be part-written; the backup beside it "
+                   "holds an earlier copy.");
 
 // Every Save writes these amounts for this player: both limits and the lowest amount.
 constexpr int player = 2;
@@ -49,8 +53,8 @@ QByteArray savedBytes()
     return bytes;
 }
 
-// The file a Save was cut short on holds the old or the new value in each of the player's twelve
-// bytes, and every other byte as it was.
+// The file a Save was ended on, or could not put right, holds the old or the new value in each of
+// the player's twelve bytes, and every other byte as it was.
 bool isPartlySaved(const QByteArray &bytes)
 {
     const QByteArray before = numberedSave();
@@ -100,6 +104,15 @@ bool fits(FileSystemError kind, const QString &call)
     if (call == u"GetFullPathNameW")
         return kind == FileSystemError::NameTooLong;
     return (!isAboutAName(kind) || givenAName.contains(call)) && (!isAboutWriting(kind) || !readingOnly.contains(call));
+}
+
+// The first error the editor tells apart that Windows can report from the call, of `kind` if named.
+systemfiles::SystemError firstErrorFitting(const QString &call, std::optional<FileSystemError> kind = {})
+{
+    const QList<systemfiles::SystemError> errors = systemfiles::systemErrors();
+    return *std::find_if(errors.cbegin(), errors.cend(), [&](const systemfiles::SystemError &error) {
+        return fits(error.kind, call) && (!kind || error.kind == *kind);
+    });
 }
 
 // An Open of a second save while the first is open, a first Save, which makes the backup, and a
@@ -207,6 +220,9 @@ private:
     // The Win32 calls of an action that goes right, in order.
     [[nodiscard]] QStringList callsOf(Action action);
     void addFailureRows(Action action);
+    // Rows in which a write of the twelve bytes fails and then, in turn, each call of putting back
+    // what it had changed.
+    void addFailedWriteBackRows(Action action, const QStringList &calls);
     void checkFailedSave(Action action);
     // Starts the children that end a first Save before each call, up to `callNumber` and a few
     // beyond it, so that several run at a time.
@@ -248,12 +264,19 @@ void tst_Win32Faults::addFailureRows(Action action)
     QTest::addColumn<int>("error");
     QTest::addColumn<FileSystemError>("kind");
     QTest::addColumn<bool>("mayFindNothing");
+    QTest::addColumn<int>("failingWriteBackCall"); // 0 where only the one call fails
+    QTest::addColumn<int>("writeBackError");
+    QTest::addColumn<bool>("afterTheWrite");
 
     const QStringList calls = callsOf(action);
     QCOMPARE(scene().messages(), QStringList());
     QVERIFY(!calls.isEmpty());
     // An Open asks first whether the name is a file: a look that finds nothing is no failure.
     const qsizetype look = action == Action::Open ? calls.indexOf(QStringLiteral("CreateFileW")) : -1;
+    // The write is complete once the handle it wrote through is closed; then the amounts are read back.
+    const qsizetype lastWrite = calls.lastIndexOf(QStringLiteral("WriteFile"));
+    const qsizetype readingBack =
+        lastWrite < 0 ? calls.size() : calls.indexOf(QStringLiteral("CloseHandle"), lastWrite) + 1;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         for (const systemfiles::SystemError &error : systemfiles::systemErrors()) {
             if (!fits(error.kind, calls[i]))
@@ -261,7 +284,36 @@ void tst_Win32Faults::addFailureRows(Action action)
             const bool findsNothing =
                 i == look && (error.kind == FileSystemError::NotFound || error.kind == FileSystemError::TooManyLinks);
             QTest::addRow("call-%02d-%s-%s", int(i + 1), qPrintable(calls[i]), error.name)
-                << int(i + 1) << error.code << error.kind << findsNothing;
+                << int(i + 1) << error.code << error.kind << findsNothing << 0 << 0 << (i >= readingBack);
+        }
+    }
+    if (action != Action::Open)
+        addFailedWriteBackRows(action, calls);
+}
+
+void tst_Win32Faults::addFailedWriteBackRows(Action action, const QStringList &calls)
+{
+    const systemfiles::SystemError diskFull = firstErrorFitting(QStringLiteral("WriteFile"), FileSystemError::DiskFull);
+    for (qsizetype write = calls.indexOf(QStringLiteral("WriteFile")); write >= 0;
+         write = calls.indexOf(QStringLiteral("WriteFile"), write + 1)) {
+        scene().prepare(action);
+        QStringList writeBack;
+        {
+            win32calls::CallWatch watch;
+            watch.failCall(int(write + 1), diskFull.code);
+            scene().act(action);
+            writeBack = watch.calls().sliced(write + 1);
+        }
+        // The failed write's own handle is closed first; the first write has nothing to put back.
+        QCOMPARE(writeBack.takeFirst(), QStringLiteral("CloseHandle"));
+        if (!writeBack.contains(QStringLiteral("WriteFile")))
+            continue;
+        for (qsizetype i = 0; i < writeBack.size(); ++i) {
+            const systemfiles::SystemError error = firstErrorFitting(writeBack[i]);
+            QTest::addRow("call-%02d-WriteFile-then-call-%02d-%s-%s", int(write + 1), int(write + 3 + i),
+                          qPrintable(writeBack[i]), error.name)
+                << int(write + 1) << diskFull.code << diskFull.kind << false << int(write + 3 + i) << error.code
+                << false;
         }
     }
 }
@@ -338,6 +390,9 @@ void tst_Win32Faults::checkFailedSave(Action action)
     QFETCH(int, failingCall);
     QFETCH(int, error);
     QFETCH(FileSystemError, kind);
+    QFETCH(int, failingWriteBackCall);
+    QFETCH(int, writeBackError);
+    QFETCH(bool, afterTheWrite);
     Scene &scene = this->scene();
     scene.prepare(action);
     const QString captionBefore = scene.editor.caption();
@@ -348,16 +403,24 @@ void tst_Win32Faults::checkFailedSave(Action action)
     {
         win32calls::CallWatch watch;
         watch.failCall(failingCall, error);
+        if (failingWriteBackCall != 0)
+            watch.failCall(failingWriteBackCall, writeBackError);
         scene.act(action);
-        QVERIFY(watch.calls().size() >= failingCall);
+        QVERIFY(watch.calls().size() >= std::max(failingCall, failingWriteBackCall));
     }
 
-    // Told in the error's own words, with nothing beside the save but a complete backup; or not
-    // told, and saved.
-    if (!scene.messages().isEmpty()) {
-        QCOMPARE(scene.messages(), QStringList{savefile::describe(kind)});
+    // Told in the error's own words, with the save as it was until the write is complete, and
+    // nothing beside it but a complete backup; or, where putting back what a failed write had
+    // changed failed too, told that the save may be part-written; or not told, and saved. A
+    // putting back that gets past its failed call (a look at the name) leaves the save as it was.
+    if (scene.messages() == QStringList{partWritten} && failingWriteBackCall != 0) {
         QCOMPARE(scene.editor.caption(), captionBefore);
         QVERIFY(isPartlySaved(readFile(scene.path(saveName))));
+        QCOMPARE(scene.entries(), withBackup);
+    } else if (!scene.messages().isEmpty()) {
+        QCOMPARE(scene.messages(), QStringList{savefile::describe(kind)});
+        QCOMPARE(scene.editor.caption(), captionBefore);
+        QCOMPARE(readFile(scene.path(saveName)), afterTheWrite ? savedBytes() : numberedSave());
         if (action == Action::FirstSave && scene.entries() == QStringList(saveName))
             QVERIFY(!QFile::exists(scene.path(backupName)));
         else

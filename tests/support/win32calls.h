@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <map>
+
 /// The Win32 file calls that the test program's own code makes, the file layer's among them,
 /// watched through the program's import table: a test counts them, fails any one of them or ends
 /// the process just before it, while the file layer runs as it is shipped. Windows only.
@@ -18,7 +20,7 @@ public:
     ~CallWatch();
 
     /// Call number `callNumber` is not made: it fails as Win32 reports a failure, with `error`
-    /// for GetLastError().
+    /// for GetLastError(). Several calls may fail so, as a second failure in putting a first right.
     void failCall(int callNumber, int error);
     /// Every call named `name` fails so, as on a file system that refuses it.
     void failEveryCall(const QString &name, int error);
@@ -35,12 +37,10 @@ public:
     [[nodiscard]] bool nextCallFails(const QString &name);
 
 private:
-    enum class Action { None, Fail, EndProcess };
-
     QStringList m_calls;
-    int m_actionCall = 0;
-    Action m_action = Action::None;
-    int m_error = 0;
+    // The numbers of the calls to fail, and the error each fails with.
+    std::map<int, int> m_failingCalls;
+    int m_endingCall = 0;
     QString m_everyFailing;
     int m_everyError = 0;
 };

@@ -159,9 +159,7 @@ CallWatch::~CallWatch()
 
 void CallWatch::failCall(int callNumber, int error)
 {
-    m_actionCall = callNumber;
-    m_action = Action::Fail;
-    m_error = error;
+    m_failingCalls[callNumber] = error;
 }
 
 void CallWatch::failEveryCall(const QString &name, int error)
@@ -172,8 +170,7 @@ void CallWatch::failEveryCall(const QString &name, int error)
 
 void CallWatch::endProcessBefore(int callNumber)
 {
-    m_actionCall = callNumber;
-    m_action = Action::EndProcess;
+    m_endingCall = callNumber;
 }
 
 bool CallWatch::nextCallFails(const QString &name)
@@ -185,15 +182,16 @@ bool CallWatch::nextCallFails(const QString &name)
         SetLastError(DWORD(m_everyError));
         return true;
     }
-    if (m_calls.size() != m_actionCall || m_action == Action::None) {
-        SetLastError(earlierError);
-        return false;
-    }
-    if (m_action == Action::EndProcess) {
+    if (m_calls.size() == m_endingCall) {
         TerminateProcess(GetCurrentProcess(), endedBeforeACall);
         qFatal("The process did not end");
     }
-    SetLastError(DWORD(m_error));
+    const auto failing = m_failingCalls.find(int(m_calls.size()));
+    if (failing == m_failingCalls.end()) {
+        SetLastError(earlierError);
+        return false;
+    }
+    SetLastError(DWORD(failing->second));
     return true;
 }
 
