@@ -6,12 +6,17 @@
 
 #include "localfilesystem.h"
 
+#ifdef Q_OS_WIN
+#include "win32calls.h"
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <stdexcept>
 
 using savefile::Resource;
@@ -102,6 +107,20 @@ Printed runProgram(const QString &program, const QStringList &arguments, const Q
 
 enum class Backup { None, OfTheSaveAsItWas };
 
+// Player 2 is given both limits and the lowest amount in the save `save`.
+cli::SaveCommand changeOfPlayer2(const QString &save)
+{
+    cli::SaveCommand command;
+    command.kind = cli::SaveCommand::Kind::Change;
+    command.saveFile = save;
+    command.saveFileName = save;
+    command.player = QStringLiteral("2");
+    command.amounts = {QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559")};
+    return command;
+}
+
+const QByteArray changedSave = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
+
 } // namespace
 
 Q_DECLARE_METATYPE(Backup)
@@ -133,7 +152,13 @@ private:
     {
         return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    [[nodiscard]] cli::SaveCommand changeOfPlayer2() const;
+    [[nodiscard]] cli::SaveCommand changeOfPlayer2() const { return ::changeOfPlayer2(savePath()); }
+    // Runs the change in a child that is killed just before its call `callNumber`: a system call
+    // on Linux, a Win32 file call on Windows. `ranToTheEnd` where it made fewer calls.
+    void changeKilledBefore(int callNumber, bool &ranToTheEnd);
+    // On Windows, the call before which a kill leaves the interim copy: the one call between
+    // making it and marking it for deletion; none elsewhere.
+    [[nodiscard]] std::optional<int> callMarkingTheInterimCopy();
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -313,17 +338,6 @@ void tst_SaveCommand::backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond()
     QCOMPARE(entries(), QStringList({QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")}));
 }
 
-cli::SaveCommand tst_SaveCommand::changeOfPlayer2() const
-{
-    cli::SaveCommand command;
-    command.kind = cli::SaveCommand::Kind::Change;
-    command.saveFile = savePath();
-    command.saveFileName = savePath();
-    command.player = QStringLiteral("2");
-    command.amounts = {QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559")};
-    return command;
-}
-
 void tst_SaveCommand::hiddenOrSystemSaveIsChangedLikeAnyOther_data()
 {
     QTest::addColumn<bool>("hidden"); // else a system file
@@ -394,31 +408,92 @@ void tst_SaveCommand::faultAtAnyCallOfAChange()
     QCOMPARE(readFile(backup()), numberedSave());
 }
 
+// Windows ends a child of this program just before a Win32 call of its file layer, through the
+// call watch; Linux traces a forked child and kills it before a system call.
+#ifdef Q_OS_WIN
+void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
+{
+    const std::unique_ptr<QProcess> child = win32calls::startEndedChild({savePath()}, callNumber);
+    QVERIFY(child->waitForFinished(60000));
+    QVERIFY2(child->exitStatus() == QProcess::NormalExit
+                 && (child->exitCode() == 0 || child->exitCode() == win32calls::endedBeforeACall),
+             child->readAll().constData());
+    ranToTheEnd = child->exitCode() == 0;
+}
+
+namespace {
+
+QString whyChangesCannotBeKilled()
+{
+    return {};
+}
+
+} // namespace
+
+std::optional<int> tst_SaveCommand::callMarkingTheInterimCopy()
+{
+    writeFile(savePath(), numberedSave());
+    QStringList calls;
+    {
+        const win32calls::CallWatch watch;
+        savefile::LocalFileSystem fileSystem;
+        if (cli::run(changeOfPlayer2(), fileSystem).exitStatus != 0)
+            return std::nullopt;
+        calls = watch.calls();
+    }
+    const qsizetype mark = calls.indexOf(QStringLiteral("SetFileInformationByHandle-FileDispositionInfo"));
+    return mark < 0 ? std::nullopt : std::optional<int>(int(mark + 1));
+}
+#else
+void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
+{
+    const cli::SaveCommand command = changeOfPlayer2();
+    int calls = 0;
+    ranToTheEnd = systemfiles::runTraced(
+        [&] {
+            savefile::LocalFileSystem fileSystem;
+            if (cli::run(command, fileSystem).exitStatus != 0)
+                throw std::runtime_error("the change failed");
+        },
+        [&](const systemfiles::SystemCall &) { return ++calls == callNumber; });
+}
+
+namespace {
+
+QString whyChangesCannotBeKilled()
+{
+    return systemfiles::whyNot(systemfiles::Special::SystemCallTracing);
+}
+
+} // namespace
+
+std::optional<int> tst_SaveCommand::callMarkingTheInterimCopy()
+{
+    return std::nullopt;
+}
+#endif
+
 void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
 {
-    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SystemCallTracing));
-    const QByteArray changedSave = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
-    const cli::SaveCommand command = changeOfPlayer2();
-
+    SKIP_IF_CANNOT(whyChangesCannotBeKilled());
+    const std::optional<int> interimMark = callMarkingTheInterimCopy();
+    if (QTest::currentTestFailed())
+        return;
     int killedBeforeTheBackup = 0;
     int killedWithTheBackupMade = 0;
     for (int killedBefore = 1;; ++killedBefore) {
         writeFile(savePath(), numberedSave());
         QFile::remove(backup());
-        int calls = 0;
-        const bool ended = systemfiles::runTraced(
-            [&] {
-                savefile::LocalFileSystem fileSystem;
-                if (cli::run(command, fileSystem).exitStatus != 0)
-                    throw std::runtime_error("the change failed");
-            },
-            [&](const systemfiles::SystemCall &) { return ++calls == killedBefore; });
+        bool ended = false;
+        changeKilledBefore(killedBefore, ended);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray after = readFile(savePath());
         if (ended) {
             QCOMPARE(after, changedSave);
             break;
         }
-        const QString where = QStringLiteral("killed before system call %1").arg(killedBefore);
+        const QString where = QStringLiteral("killed before call %1").arg(killedBefore);
         // Only the player's twelve bytes may have changed, and then the backup holds the save.
         for (qint64 offset = 0; offset < after.size(); ++offset) {
             if (!savefixture::fieldOffsets(2).contains(offset))
@@ -428,12 +503,56 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
         const bool backedUp = QFile::exists(backup());
         QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
         QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
-        QVERIFY2(entries().size() == (backedUp ? 2 : 1), qPrintable(where + u' ' + entries().join(u' ')));
+        // Nothing else, but where the interim copy was made and not yet marked: then it is empty
+        // and hidden, and stays.
+        QStringList expected{QStringLiteral("slot1.sav")};
+        if (backedUp)
+            expected.prepend(QStringLiteral("slot1.bak"));
+        QStringList found = entries();
+        QStringList leftOver;
+        if (killedBefore == interimMark && found.size() == expected.size() + 1) {
+            leftOver += found.takeFirst();
+            QVERIFY2(leftOver.first().startsWith(u"slot1.bak.") && leftOver.first().endsWith(u".tmp"),
+                     qPrintable(leftOver.first()));
+            QVERIFY(!systemfiles::isInSight(path(leftOver.first())));
+            QCOMPARE(readFile(path(leftOver.first())), QByteArray());
+        }
+        QVERIFY2(found == expected, qPrintable(where + u' ' + entries().join(u' ')));
         ++(backedUp ? killedWithTheBackupMade : killedBeforeTheBackup);
+
+        // The next change, as a script runs it again, makes the backup if it is missing, from a
+        // save that no write had reached yet.
+        savefile::LocalFileSystem fileSystem;
+        const cli::Outcome next = cli::run(changeOfPlayer2(), fileSystem);
+        QVERIFY2(next.exitStatus == 0, qPrintable(where + u' ' + next.error));
+        QVERIFY2(readFile(savePath()) == changedSave, qPrintable(where));
+        QVERIFY2(readFile(backup()) == numberedSave(), qPrintable(where));
+        const QStringList afterTheNext =
+            QStringList(QStringLiteral("slot1.bak")) + leftOver + QStringList(QStringLiteral("slot1.sav"));
+        QVERIFY2(entries() == afterTheNext, qPrintable(where + u' ' + entries().join(u' ')));
+        for (const QString &name : leftOver)
+            QFile::remove(path(name));
     }
     QVERIFY(killedBeforeTheBackup > 0);
     QVERIFY(killedWithTheBackupMade > 0);
 }
 
-QTEST_GUILESS_MAIN(tst_SaveCommand)
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+#ifdef Q_OS_WIN
+    // The child of a kill test: a change of the save it is given, ended just before a call.
+    const std::optional<int> endedChild = win32calls::runAsEndedChild([](const QStringList &arguments, int callNumber) {
+        win32calls::CallWatch watch;
+        watch.endProcessBefore(callNumber);
+        savefile::LocalFileSystem fileSystem;
+        return cli::run(::changeOfPlayer2(arguments.at(0)), fileSystem).exitStatus;
+    });
+    if (endedChild)
+        return *endedChild;
+#endif
+    tst_SaveCommand test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_savecommand.moc"

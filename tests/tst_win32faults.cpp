@@ -119,10 +119,6 @@ systemfiles::SystemError firstErrorFitting(const QString &call, std::optional<Fi
 // later Save, which finds it.
 enum class Action { Open, FirstSave, LaterSave };
 
-// The option that makes the test program the child that a kill test ends: a first Save in FOLDER,
-// ended just before its CALL-th Win32 call.
-const QString endedSaveOption = QStringLiteral("--save-ended-before-call");
-
 } // namespace
 
 /// A folder with a save, and the real window on the real file layer. Each action starts from the
@@ -469,12 +465,8 @@ void tst_Win32Faults::startEndedSavesUpTo(int callNumber, int callCount)
         auto folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
         writeFile(folder->filePath(saveName), numberedSave());
-        auto child = std::make_unique<QProcess>();
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {endedSaveOption, folder->path(), QString::number(call)});
+        m_endedSaves[call] = win32calls::startEndedChild({folder->path()}, call);
         m_endedSaveFolders[call] = std::move(folder);
-        m_endedSaves[call] = std::move(child);
     }
 }
 
@@ -549,9 +541,10 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     application.setAttribute(Qt::AA_Use96Dpi, true);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments[1] == endedSaveOption)
-        return saveEndedBeforeCall(arguments[2], arguments[3].toInt());
+    const std::optional<int> endedChild = win32calls::runAsEndedChild(
+        [](const QStringList &arguments, int callNumber) { return saveEndedBeforeCall(arguments.at(0), callNumber); });
+    if (endedChild)
+        return *endedChild;
     tst_Win32Faults test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 /// The Win32 file calls that the test program's own code makes, the file layer's among them,
 /// watched through the program's import table: a test counts them, fails any one of them or ends
@@ -47,5 +51,15 @@ private:
 
 /// The exit status of a process that CallWatch::endProcessBefore() ended.
 constexpr int endedBeforeACall = 99;
+
+/// This test program started again, as a child that does the work that `arguments` name and ends
+/// just before Win32 call `callNumber` of it, as when it is killed there (see runAsEndedChild()).
+[[nodiscard]] std::unique_ptr<QProcess> startEndedChild(const QStringList &arguments, int callNumber);
+
+/// For the main of a test program whose children startEndedChild() starts: in such a child, the
+/// status of `work`, given the child's arguments and the call to end before, which `work` watches
+/// for itself; nothing in the test itself.
+[[nodiscard]] std::optional<int>
+runAsEndedChild(const std::function<int(const QStringList &arguments, int callNumber)> &work);
 
 } // namespace win32calls

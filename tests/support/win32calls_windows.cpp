@@ -2,6 +2,7 @@
 
 #include "importtable.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,6 +19,9 @@ namespace win32calls {
 namespace {
 
 CallWatch *activeWatch = nullptr;
+
+// The option that makes the test program a child that startEndedChild() started.
+const QString endedChildOption = QStringLiteral("--ended-before-call");
 
 // A function's name as a template argument, so that each watched function has its own replacement.
 template<std::size_t size>
@@ -193,6 +197,23 @@ bool CallWatch::nextCallFails(const QString &name)
     }
     SetLastError(DWORD(failing->second));
     return true;
+}
+
+std::unique_ptr<QProcess> startEndedChild(const QStringList &arguments, int callNumber)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 QStringList{endedChildOption, QString::number(callNumber)} + arguments);
+    return child;
+}
+
+std::optional<int> runAsEndedChild(const std::function<int(const QStringList &arguments, int callNumber)> &work)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3 || arguments[1] != endedChildOption)
+        return std::nullopt;
+    return work(arguments.sliced(3), arguments[2].toInt());
 }
 
 } // namespace win32calls
