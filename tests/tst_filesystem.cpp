@@ -4,6 +4,10 @@
 #include "savefixture.h"
 #include "systemfiles.h"
 
+#ifdef Q_OS_WIN
+#include "win32calls.h"
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -621,20 +625,35 @@ void tst_FileSystem::copyInProgressIsOutOfSight()
 
     // What a player listing the folder sees while the copy runs, other than the save and the
     // backup. Only a finished copy may come into sight, in the moment before it takes its name.
-    std::atomic<bool> copying = true;
-    std::thread copy([&] {
-        m_fileSystem.copy(source, target);
-        copying = false;
-    });
     QStringList seen;
-    while (copying) {
+    const auto lookAtTheFolder = [&] {
         for (const QString &name : entries()) {
             const systemfiles::Sighting sighting = systemfiles::look(path(name));
             if (name != u"slot1.sav" && name != u"slot1.bak" && sighting.inSight && sighting.size != bytes.size())
                 seen += name;
         }
+    };
+#ifdef Q_OS_WIN
+    // Between any two of the copy's Win32 calls. Wine makes a file first and marks it hidden
+    // after, within the one call that Windows makes it hidden in: a look from another thread
+    // could fall between the two.
+    {
+        win32calls::CallWatch watch;
+        watch.lookBeforeEachCall(lookAtTheFolder);
+        m_fileSystem.copy(source, target);
+        QVERIFY(watch.calls().size() > 2);
     }
+#else
+    std::atomic<bool> copying = true;
+    std::thread copy([&] {
+        m_fileSystem.copy(source, target);
+        copying = false;
+    });
+    while (copying)
+        lookAtTheFolder();
     copy.join();
+#endif
+    lookAtTheFolder();
 
     QCOMPARE(seen, QStringList());
     QCOMPARE(readFile(target), bytes);

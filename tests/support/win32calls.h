@@ -32,6 +32,10 @@ public:
     /// handler runs, and the system closes whatever the process held.
     void endProcessBefore(int callNumber);
 
+    /// `look` runs just before each watched call, its own Win32 calls unwatched: a test sees the
+    /// files as they are between any two calls of the code it watches.
+    void lookBeforeEachCall(std::function<void()> look) { m_look = std::move(look); }
+
     /// The names of the calls so far, in order: "CreateFileW", "ReadFile", ... and, for a call
     /// that sets information of one kind or another, the kind: "SetFileInformationByHandle-FileRenameInfo".
     [[nodiscard]] const QStringList &calls() const { return m_calls; }
@@ -45,6 +49,8 @@ private:
     // The numbers of the calls to fail, and the error each fails with.
     std::map<int, int> m_failingCalls;
     int m_endingCall = 0;
+    std::function<void()> m_look;
+    bool m_looking = false;
     QString m_everyFailing;
     int m_everyError = 0;
 };

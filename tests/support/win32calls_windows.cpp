@@ -181,6 +181,14 @@ bool CallWatch::nextCallFails(const QString &name)
 {
     // The caller may read the error of an earlier call after this one.
     const DWORD earlierError = GetLastError();
+    if (m_looking)
+        return false;
+    if (m_look) {
+        m_looking = true;
+        m_look();
+        m_looking = false;
+        SetLastError(earlierError);
+    }
     m_calls += name;
     if (name == m_everyFailing) {
         SetLastError(DWORD(m_everyError));
