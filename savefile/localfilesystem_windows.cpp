@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace savefile {
 
@@ -256,6 +257,31 @@ bool renameWithoutReplacing(HANDLE file, const std::wstring &name)
     return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
 }
 
+// Gives an open file a second name, refusing whatever stands under it. On a failure GetLastError()
+// says why. Win32 has no call that links through a handle: NT's own takes the name in NT's form.
+bool linkWithoutReplacing(HANDLE file, const std::wstring &name)
+{
+    UNICODE_STRING ntName{};
+    if (!RtlDosPathNameToNtPathName_U(name.c_str(), &ntName, nullptr, nullptr)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    // The name runs on past the end of the structure.
+    std::vector<std::byte> buffer(sizeof(FILE_LINK_INFORMATION) + ntName.Length);
+    auto *const link = reinterpret_cast<FILE_LINK_INFORMATION *>(buffer.data());
+    link->ReplaceIfExists = FALSE;
+    link->RootDirectory = nullptr;
+    link->FileNameLength = ntName.Length;
+    std::copy_n(ntName.Buffer, ntName.Length / sizeof(wchar_t), link->FileName);
+    RtlFreeUnicodeString(&ntName);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        NtSetInformationFile(file, &status, link, ULONG(buffer.size()), FileLinkInformation);
+    if (result < 0)
+        SetLastError(RtlNtStatusToDosError(result));
+    return result >= 0;
+}
+
 // Windows' file systems take names of up to 255 UTF-16 units; Wine keeps them on Linux as up to
 // 255 bytes of UTF-8, which are never fewer, so the cut counts those.
 constexpr qsizetype longestName = 255;
@@ -274,9 +300,50 @@ QString interimName(const QString &target)
     return target.first(target.size() - name.size()) + name.first(kept) + ending;
 }
 
-// A copy being made beside its target under an interim name, hidden while it is written. It is
-// marked for deletion from the start, so that the system removes it even when the editor dies
-// before it is complete; where the file system keeps no such mark, the destructor deletes it.
+// A copy being made beside its target under an interim name, hidden while it is written, which the
+// system deletes when its handle closes, even when the editor dies: the contents stay only under a
+// second name, the final one, given through the handle once they are complete.
+class LinkedCopy
+{
+public:
+    explicit LinkedCopy(const QString &target)
+        : m_handle(CreateFileW(win32Path(interimName(target)).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                               CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                               nullptr))
+    {
+    }
+
+    [[nodiscard]] HANDLE handle() const { return m_handle.get(); }
+
+    // As InterimCopy::publishAs(); empty where the file system keeps no second name for a file
+    // (FAT) or will not give this one its attributes or the name.
+    std::optional<CopyOutcome> publishAs(const QString &target, DWORD attributes)
+    {
+        if (!FlushFileBuffers(m_handle.get()))
+            failWithLastError();
+        const std::wstring name = win32Path(target);
+        if (!setAttributes(m_handle.get(), attributes) || !linkWithoutReplacing(m_handle.get(), name)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+                return fileAlreadyThereOrFail(name);
+            return std::nullopt;
+        }
+        // The flush writes the new name to the disk; the close takes the interim one away.
+        if (!FlushFileBuffers(m_handle.get()))
+            failWithLastError();
+        m_handle.closeReportingErrors();
+        return CopyOutcome::Made;
+    }
+
+private:
+    Handle m_handle;
+};
+
+// The way where there are no second names: a copy being made beside its target under an interim
+// name, hidden while it is written. It is marked for deletion from the start, so that the system
+// removes it even when the editor dies before it is complete; where the file system keeps no such
+// mark, the destructor deletes it.
 class InterimCopy
 {
 public:
@@ -399,10 +466,20 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(from.get(), &information))
         failWithLastError();
+    // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
+    const DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    {
+        LinkedCopy copy(target);
+        copyContents(from.get(), copy.handle());
+        if (const std::optional<CopyOutcome> outcome = copy.publishAs(target, attributes))
+            return *outcome;
+    }
+    // Made again from the start the other way, the linked copy being gone with its handle.
+    if (!SetFilePointerEx(from.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN))
+        failWithLastError();
     InterimCopy copy(target);
     copyContents(from.get(), copy.handle());
-    // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
-    return copy.publishAs(target, FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY));
+    return copy.publishAs(target, attributes);
 }
 
 // As Win32 makes a path whole: the dots and blanks that end its last name go, except behind

@@ -40,10 +40,10 @@ QString failureOf(const std::function<void()> &call)
     return {};
 }
 
-// A copy is made as a file without a name until it is complete (on Windows, a file marked for
-// deletion), or, on a file system without such files or where /proc cannot name one (on Windows,
-// where the mark is refused or a marked file cannot be renamed), under a hidden name; the copy
-// tests run every way.
+// A copy is made as a file without a name until it is complete (on Windows, a file deleted when
+// its handle closes, linked to its name), or, on a file system without such files or where /proc
+// cannot name one (on Windows, where there are no links and the mark for deletion is refused or a
+// marked file cannot be renamed), under a hidden name; the copy tests run every way.
 enum class CopyWay { UnnamedFile, UnnamedFileThatCannotBeNamed, HiddenName };
 
 struct CopyWayRow

@@ -156,9 +156,6 @@ private:
     // Runs the change in a child that is killed just before its call `callNumber`: a system call
     // on Linux, a Win32 file call on Windows. `ranToTheEnd` where it made fewer calls.
     void changeKilledBefore(int callNumber, bool &ranToTheEnd);
-    // On Windows, the call before which a kill leaves the interim copy: the one call between
-    // making it and marking it for deletion; none elsewhere.
-    [[nodiscard]] std::optional<int> callMarkingTheInterimCopy();
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -430,20 +427,6 @@ QString whyChangesCannotBeKilled()
 
 } // namespace
 
-std::optional<int> tst_SaveCommand::callMarkingTheInterimCopy()
-{
-    writeFile(savePath(), numberedSave());
-    QStringList calls;
-    {
-        const win32calls::CallWatch watch;
-        savefile::LocalFileSystem fileSystem;
-        if (cli::run(changeOfPlayer2(), fileSystem).exitStatus != 0)
-            return std::nullopt;
-        calls = watch.calls();
-    }
-    const qsizetype mark = calls.indexOf(QStringLiteral("SetFileInformationByHandle-FileDispositionInfo"));
-    return mark < 0 ? std::nullopt : std::optional<int>(int(mark + 1));
-}
 #else
 void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
 {
@@ -467,18 +450,11 @@ QString whyChangesCannotBeKilled()
 
 } // namespace
 
-std::optional<int> tst_SaveCommand::callMarkingTheInterimCopy()
-{
-    return std::nullopt;
-}
 #endif
 
 void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
 {
     SKIP_IF_CANNOT(whyChangesCannotBeKilled());
-    const std::optional<int> interimMark = callMarkingTheInterimCopy();
-    if (QTest::currentTestFailed())
-        return;
     int killedBeforeTheBackup = 0;
     int killedWithTheBackupMade = 0;
     for (int killedBefore = 1;; ++killedBefore) {
@@ -503,21 +479,11 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
         const bool backedUp = QFile::exists(backup());
         QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
         QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
-        // Nothing else, but where the interim copy was made and not yet marked: then it is empty
-        // and hidden, and stays.
+        // Nothing else.
         QStringList expected{QStringLiteral("slot1.sav")};
         if (backedUp)
             expected.prepend(QStringLiteral("slot1.bak"));
-        QStringList found = entries();
-        QStringList leftOver;
-        if (killedBefore == interimMark && found.size() == expected.size() + 1) {
-            leftOver += found.takeFirst();
-            QVERIFY2(leftOver.first().startsWith(u"slot1.bak.") && leftOver.first().endsWith(u".tmp"),
-                     qPrintable(leftOver.first()));
-            QVERIFY(!systemfiles::isInSight(path(leftOver.first())));
-            QCOMPARE(readFile(path(leftOver.first())), QByteArray());
-        }
-        QVERIFY2(found == expected, qPrintable(where + u' ' + entries().join(u' ')));
+        QVERIFY2(entries() == expected, qPrintable(where + u' ' + entries().join(u' ')));
         ++(backedUp ? killedWithTheBackupMade : killedBeforeTheBackup);
 
         // The next change, as a script runs it again, makes the backup if it is missing, from a
@@ -527,11 +493,8 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
         QVERIFY2(next.exitStatus == 0, qPrintable(where + u' ' + next.error));
         QVERIFY2(readFile(savePath()) == changedSave, qPrintable(where));
         QVERIFY2(readFile(backup()) == numberedSave(), qPrintable(where));
-        const QStringList afterTheNext =
-            QStringList(QStringLiteral("slot1.bak")) + leftOver + QStringList(QStringLiteral("slot1.sav"));
+        const QStringList afterTheNext{QStringLiteral("slot1.bak"), QStringLiteral("slot1.sav")};
         QVERIFY2(entries() == afterTheNext, qPrintable(where + u' ' + entries().join(u' ')));
-        for (const QString &name : leftOver)
-            QFile::remove(path(name));
     }
     QVERIFY(killedBeforeTheBackup > 0);
     QVERIFY(killedWithTheBackupMade > 0);

@@ -97,7 +97,8 @@ bool fits(FileSystemError kind, const QString &call)
     static const QStringList givenAName{QStringLiteral("CreateFileW"), QStringLiteral("GetFileAttributesW"),
                                         QStringLiteral("SetFileAttributesW"), QStringLiteral("MoveFileExW"),
                                         QStringLiteral("DeleteFileW"),
-                                        QStringLiteral("SetFileInformationByHandle-FileRenameInfo")};
+                                        QStringLiteral("SetFileInformationByHandle-FileRenameInfo"),
+                                        QStringLiteral("NtSetInformationFile-FileLinkInformation")};
     static const QStringList readingOnly{QStringLiteral("ReadFile"), QStringLiteral("GetFileType"),
                                          QStringLiteral("GetFileInformationByHandle"),
                                          QStringLiteral("GetFileAttributesW")};
@@ -443,16 +444,12 @@ void tst_Win32Faults::endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup_
 {
     QTest::addColumn<int>("endingCall");
     QTest::addColumn<int>("callCount");
-    QTest::addColumn<bool>("beforeTheMark");
 
     const QStringList calls = callsOf(Action::FirstSave);
     QCOMPARE(scene().messages(), QStringList());
     QVERIFY(!calls.isEmpty());
-    // The interim copy is marked for deletion by the call after the one that makes it.
-    const qsizetype mark = calls.indexOf(QStringLiteral("SetFileInformationByHandle-FileDispositionInfo"));
-    QVERIFY(mark > 0);
     for (qsizetype i = 0; i < calls.size(); ++i)
-        QTest::addRow("call-%02d-%s", int(i + 1), qPrintable(calls[i])) << int(i + 1) << int(calls.size()) << (i == mark);
+        QTest::addRow("call-%02d-%s", int(i + 1), qPrintable(calls[i])) << int(i + 1) << int(calls.size());
 }
 
 void tst_Win32Faults::startEndedSavesUpTo(int callNumber, int callCount)
@@ -474,7 +471,6 @@ void tst_Win32Faults::endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup(
 {
     QFETCH(int, endingCall);
     QFETCH(int, callCount);
-    QFETCH(bool, beforeTheMark);
     startEndedSavesUpTo(endingCall, callCount);
     QProcess &child = *m_endedSaves.at(endingCall);
     const QString folder = m_endedSaveFolders.at(endingCall)->path();
@@ -485,18 +481,7 @@ void tst_Win32Faults::endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup(
 
     Scene scene(folder);
     const QStringList after = scene.entries();
-    // The one moment that leaves something: the interim copy is made and not yet marked. It is
-    // empty and hidden, and stays; nothing can mark a file in the same call that makes it.
-    QStringList leftOver;
-    if (beforeTheMark) {
-        QCOMPARE(after.size(), 2);
-        leftOver += after.first();
-        QVERIFY2(leftOver.first().startsWith(backupName + u'.') && leftOver.first().endsWith(u".tmp"),
-                 qPrintable(leftOver.first()));
-        QVERIFY(!systemfiles::isInSight(scene.path(leftOver.first())));
-        QCOMPARE(readFile(scene.path(leftOver.first())), QByteArray());
-        QCOMPARE(readFile(scene.path(saveName)), numberedSave());
-    } else if (after == QStringList(saveName)) {
+    if (after == QStringList(saveName)) {
         QCOMPARE(readFile(scene.path(saveName)), numberedSave());
     } else {
         QCOMPARE(after, QStringList({backupName, saveName}));
@@ -514,9 +499,7 @@ void tst_Win32Faults::endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup(
     QCOMPARE(scene.editor.caption(), saved);
     QCOMPARE(readFile(scene.path(saveName)), savedBytes());
     QCOMPARE(readFile(scene.path(backupName)), numberedSave());
-    QStringList expected = QStringList({backupName, saveName}) + leftOver;
-    expected.sort();
-    QCOMPARE(scene.entries(), expected);
+    QCOMPARE(scene.entries(), QStringList({backupName, saveName}));
     m_endedSaves.erase(endingCall);
     m_endedSaveFolders.erase(endingCall);
 }

@@ -33,7 +33,8 @@ enum class Special {
     /// Writing refused to this user because a file is read-only.
     ReadOnlyFiles,
     /// A copy that the system removes if the editor dies before it is complete, and that is named
-    /// only then: made without a name on Linux, marked for deletion on Windows.
+    /// only then: made without a name on Linux, deleted when its handle closes on Windows, or
+    /// marked for deletion where the file system has no hard links.
     UnnamedFiles,
     /// A child process stopped before each of its system calls, to be killed there or watched.
     SystemCallTracing,
@@ -116,11 +117,12 @@ private:
 };
 
 /// What `work` returns where no file system offers unnamed files (see Special::UnnamedFiles), or on
-/// Windows keeps no mark for deletion, so that a copy goes by a hidden name instead.
+/// Windows keeps neither hard links nor a mark for deletion, so that a copy goes by a hidden name
+/// instead.
 [[nodiscard]] QString withoutUnnamedFiles(const std::function<QString()> &work);
 /// What `work` returns where unnamed files can be made but not named, as where /proc is missing or
-/// stale (a chroot, some containers), or on Windows where a file marked for deletion cannot be
-/// renamed, so that a copy has to go by a hidden name after all.
+/// stale (a chroot, some containers), or on Windows where there are no hard links and a file
+/// marked for deletion cannot be renamed, so that a copy has to go by a hidden name after all.
 [[nodiscard]] QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work);
 
 /// How many files, folders and the like this process has open.

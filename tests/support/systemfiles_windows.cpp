@@ -248,18 +248,28 @@ QString CopyFailingPartWay::description() const
     return savefile::describe(FileSystemError::InUse);
 }
 
-// As on a file system that keeps no mark for deletion: the copy goes by its hidden name alone.
+// As on a file system without hard links (FAT), where a copy cannot get its name as a second one.
+void refuseHardLinks(win32calls::CallWatch &watch)
+{
+    watch.failEveryCall(QStringLiteral("NtSetInformationFile-FileLinkInformation"), ERROR_INVALID_FUNCTION);
+}
+
+// As on a file system that keeps no mark for deletion nor hard links: the copy goes by its hidden
+// name alone.
 QString withoutUnnamedFiles(const std::function<QString()> &work)
 {
     win32calls::CallWatch watch;
+    refuseHardLinks(watch);
     watch.failEveryCall(QStringLiteral("SetFileInformationByHandle-FileDispositionInfo"), ERROR_INVALID_FUNCTION);
     return work();
 }
 
-// As where the system will not name a file marked for deletion: the mark has to come off first.
+// As where the system has no hard links and will not name a file marked for deletion: the mark
+// has to come off first.
 QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
 {
     win32calls::CallWatch watch;
+    refuseHardLinks(watch);
     watch.failEveryCall(QStringLiteral("SetFileInformationByHandle-FileRenameInfo"), ERROR_ACCESS_DENIED);
     return work();
 }

@@ -26,7 +26,8 @@ public:
     /// Call number `callNumber` is not made: it fails as Win32 reports a failure, with `error`
     /// for GetLastError(). Several calls may fail so, as a second failure in putting a first right.
     void failCall(int callNumber, int error);
-    /// Every call named `name` fails so, as on a file system that refuses it.
+    /// Every call named `name` fails so, as on a file system that refuses it; calls of several
+    /// names may fail so.
     void failEveryCall(const QString &name, int error);
     /// The process ends just before call number `callNumber`, as when it is killed: no exit
     /// handler runs, and the system closes whatever the process held.
@@ -51,8 +52,8 @@ private:
     int m_endingCall = 0;
     std::function<void()> m_look;
     bool m_looking = false;
-    QString m_everyFailing;
-    int m_everyError = 0;
+    // The names of the calls that always fail, and the error each fails with.
+    std::map<QString, int> m_everyFailing;
 };
 
 /// The exit status of a process that CallWatch::endProcessBefore() ended.

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace win32calls {
 
@@ -58,6 +59,14 @@ QString callName(const char *name, HANDLE, const FILE_INFO_BY_HANDLE_CLASS &kind
     }
 }
 
+// NT's call that sets information of a kind names the kind last.
+QString callName(const char *name, HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, const FILE_INFORMATION_CLASS &kind)
+{
+    if (int(kind) == int(FileLinkInformation))
+        return QLatin1String(name) + QStringLiteral("-FileLinkInformation");
+    return QLatin1String(name) + QStringLiteral("-%1").arg(int(kind));
+}
+
 // Whether a call that is to fail is made all the same: a handle is closed even where closing it
 // reports an error, as a write error found at the close.
 enum class WhenFailing { NotMade, MadeAnyway };
@@ -81,7 +90,10 @@ struct Replacement<name, failure, whenFailing, Result (*)(Arguments...)>
             real(arguments...);
             SetLastError(error);
         }
-        if constexpr (std::is_pointer_v<Result>)
+        // NT's calls report no last error but a status: the Win32 error, wrapped as NT wraps one.
+        if constexpr (std::is_same_v<Result, NTSTATUS>)
+            return NTSTATUS(0xC0070000 | GetLastError());
+        else if constexpr (std::is_pointer_v<Result>)
             return reinterpret_cast<Result>(failure);
         else
             return Result(failure);
@@ -117,6 +129,8 @@ const Watched watchedCalls[] = {
     watched<"GetFileAttributesW", invalidAttributes, decltype(&GetFileAttributesW)>(),
     watched<"SetFileAttributesW", failed, decltype(&SetFileAttributesW)>(),
     watched<"GetFullPathNameW", failed, decltype(&GetFullPathNameW)>(),
+    watched<"NtSetInformationFile", failed, decltype(&NtSetInformationFile)>(),
+    watched<"SetFilePointerEx", failed, decltype(&SetFilePointerEx)>(),
     watched<"ReadFile", failed, decltype(&ReadFile)>(),
     watched<"WriteFile", failed, decltype(&WriteFile)>(),
     watched<"FlushFileBuffers", failed, decltype(&FlushFileBuffers)>(),
@@ -168,8 +182,7 @@ void CallWatch::failCall(int callNumber, int error)
 
 void CallWatch::failEveryCall(const QString &name, int error)
 {
-    m_everyFailing = name;
-    m_everyError = error;
+    m_everyFailing[name] = error;
 }
 
 void CallWatch::endProcessBefore(int callNumber)
@@ -190,8 +203,8 @@ bool CallWatch::nextCallFails(const QString &name)
         SetLastError(earlierError);
     }
     m_calls += name;
-    if (name == m_everyFailing) {
-        SetLastError(DWORD(m_everyError));
+    if (const auto always = m_everyFailing.find(name); always != m_everyFailing.end()) {
+        SetLastError(DWORD(always->second));
         return true;
     }
     if (m_calls.size() == m_endingCall) {
