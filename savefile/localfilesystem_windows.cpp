@@ -323,7 +323,10 @@ public:
         if (!FlushFileBuffers(m_handle.get()))
             failWithLastError();
         const std::wstring name = win32Path(target);
-        if (!setAttributes(m_handle.get(), attributes) || !linkWithoutReplacing(m_handle.get(), name)) {
+        // Windows may refuse to delete a read-only file, so the read-only mark comes only once the
+        // interim name is gone; a copy that dies before then is complete all the same.
+        const DWORD readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+        if (!setAttributes(m_handle.get(), attributes & ~readOnly) || !linkWithoutReplacing(m_handle.get(), name)) {
             const DWORD error = GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
                 return fileAlreadyThereOrFail(name);
@@ -333,6 +336,8 @@ public:
         if (!FlushFileBuffers(m_handle.get()))
             failWithLastError();
         m_handle.closeReportingErrors();
+        if (readOnly && !SetFileAttributesW(name.c_str(), attributes))
+            failWithLastError();
         return CopyOutcome::Made;
     }
 
