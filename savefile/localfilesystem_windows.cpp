@@ -94,12 +94,18 @@ bool isFolder(const std::wstring &name)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// What Win32 reports when a file or a folder already bears a name that was to be made.
+bool meansNameTaken(DWORD error)
+{
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
 // Why a move to `name` failed: a file that already bears the name is left as it is, hidden or not,
 // while a folder or a link under the name, or any other error, is a failure.
 CopyOutcome fileAlreadyThereOrFail(const std::wstring &name)
 {
     const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+    if (!meansNameTaken(error))
         failWith(error);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -328,7 +334,7 @@ public:
         const DWORD readOnly = attributes & FILE_ATTRIBUTE_READONLY;
         if (!setAttributes(m_handle.get(), attributes & ~readOnly) || !linkWithoutReplacing(m_handle.get(), name)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            if (meansNameTaken(error))
                 return fileAlreadyThereOrFail(name);
             return std::nullopt;
         }
@@ -406,7 +412,7 @@ private:
     {
         if (!setAttributes(m_handle.get(), attributes) || !renameWithoutReplacing(m_handle.get(), name)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            if (meansNameTaken(error))
                 return fileAlreadyThereOrFail(name);
             if (!markForDeletion(m_handle.get(), false))
                 failWithLastError();

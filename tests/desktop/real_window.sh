@@ -8,14 +8,7 @@ screenshot=$2
 with_save=${3:-}
 source "$(dirname "$0")/xserver.sh"
 
-work=$(mktemp -d)
-editor_pid=
-cleanup() {
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 start_xvfb "$work"
 

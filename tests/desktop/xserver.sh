@@ -20,6 +20,20 @@ stop_xvfb() {
     fi
 }
 
+# make_work_folder: a new folder in $work for a script that starts an editor (its process in
+# $editor_pid) on an X server of its own; on exit the editor and the server end and the folder goes.
+make_work_folder() {
+    work=$(mktemp -d)
+    editor_pid=
+    trap remove_work_folder EXIT
+}
+
+remove_work_folder() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+    stop_xvfb
+    rm -rf "$work"
+}
+
 # find_window TITLE SECONDS: prints the id of the visible window captioned exactly TITLE, once it
 # appears within that time; fails quietly (status 1) if none does.
 find_window() {

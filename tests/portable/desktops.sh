@@ -23,14 +23,7 @@ desktop_packages=libstdc++6,libgl1,libegl1,libopengl0,libx11-6,libx11-xcb1,libxc
 folder_name=$(basename "$tarball" -linux-x86_64.tar.xz)
 player_home=/home/player
 
-work=$(mktemp -d)
-editor_pid=
-cleanup() {
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # make_chroot SUITE: the suite's chroot in the cache, made anew unless it has the same recipe.
 make_chroot() {
