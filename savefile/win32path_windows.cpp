@@ -1,5 +1,7 @@
 #include "win32path.h"
 
+#include "localfilesystem.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -40,6 +42,20 @@ std::wstring win32Path(const QString &path)
     if (full.starts_with(sharePrefix))
         return extendedPrefix + L"UNC\\" + full.substr(sharePrefix.size());
     return extendedPrefix + full;
+}
+
+// As Win32 makes a path whole: the dots and blanks that end its last name go, except behind
+// \\?\, which Win32 hands on as it is, and where nothing of the name would be left.
+QString pathTheSystemUses(const QString &path)
+{
+    if (QDir::toNativeSeparators(path).startsWith(uR"(\\?\)"))
+        return path;
+    qsizetype end = path.size();
+    while (end > 0 && (path[end - 1] == u'.' || path[end - 1] == u' '))
+        --end;
+    if (end == 0 || path[end - 1] == u'/' || path[end - 1] == u'\\')
+        return path;
+    return path.first(end);
 }
 
 } // namespace savefile

@@ -1,0 +1,21 @@
+#pragma once
+
+// What every way of naming the backup's copy shares.
+
+#include "filesystem.h"
+
+#include <QString>
+
+#include <string>
+
+namespace savefile {
+
+// The target's name with a unique ending, in its folder. The name is cut short where the whole
+// would pass the longest name, so that every backup's name that fits leaves room for the copy.
+[[nodiscard]] QString interimName(const QString &target);
+
+// Why giving the copy `name` failed: a file that already bears the name is left as it is, hidden
+// or not, while a folder or a link under the name, or any other error, is a failure.
+CopyOutcome fileAlreadyThereOrFail(const std::wstring &name);
+
+} // namespace savefile

@@ -1,0 +1,58 @@
+// What stands under a name: an ordinary file, one in sight, or anything at all.
+
+#include "localfilesystem.h"
+
+#include "win32file_windows.h"
+
+namespace savefile {
+
+namespace {
+
+// The attributes of the ordinary file that a name leads to, through links; empty where it leads
+// to no file at all, or to a folder or a device. A link that leads round in a circle leads to no file.
+std::optional<DWORD> ordinaryFileAttributes(const QString &path)
+{
+    const HANDLE opened = openToLookAt(path);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
+            return std::nullopt;
+        failWith(error);
+    }
+    const Handle file(opened);
+    if (!isOnDisk(file.get()))
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file.get(), &information))
+        failWithLastError();
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return std::nullopt;
+    return information.dwFileAttributes;
+}
+
+} // namespace
+
+bool LocalFileSystem::isOrdinaryFile(const QString &path)
+{
+    return ordinaryFileAttributes(path).has_value();
+}
+
+// Hidden and system files count as absent, as Explorer does not show them either.
+bool LocalFileSystem::isOrdinaryFileInSight(const QString &path)
+{
+    const std::optional<DWORD> attributes = ordinaryFileAttributes(path);
+    return attributes && (*attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+// Device names such as NUL stand in every folder, where Qt sees nothing; the look opens whatever
+// the name stands for without touching it.
+bool LocalFileSystem::existsInAnyForm(const QString &path)
+{
+    const HANDLE opened = openToLookAt(path);
+    if (opened == INVALID_HANDLE_VALUE)
+        return !meansNothingThere(GetLastError());
+    CloseHandle(opened);
+    return true;
+}
+
+} // namespace savefile

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "filesystem.h"
+#include "win32file_windows.h"
+
+namespace savefile {
+
+// A copy being made beside its target under an interim name, hidden while it is written, which the
+// system deletes when its handle closes, even when the editor dies: the contents stay only under a
+// second name, the final one, given through the handle once they are complete.
+class LinkedCopy
+{
+public:
+    explicit LinkedCopy(const QString &target);
+
+    [[nodiscard]] HANDLE handle() const { return m_handle.get(); }
+
+    // As InterimCopy::publishAs(); empty where the file system keeps no second name for a file
+    // (FAT) or will not give this one its attributes or the name.
+    std::optional<CopyOutcome> publishAs(const QString &target, DWORD attributes);
+
+private:
+    Handle m_handle;
+};
+
+} // namespace savefile

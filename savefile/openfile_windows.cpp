@@ -1,0 +1,77 @@
+// The save opened for byte access, each byte read or written at its own offset.
+
+#include "localfilesystem.h"
+
+#include "win32file_windows.h"
+
+namespace savefile {
+
+namespace {
+
+OVERLAPPED at(qint64 offset)
+{
+    OVERLAPPED position{};
+    position.Offset = DWORD(quint64(offset) & 0xFFFFFFFFU);
+    position.OffsetHigh = DWORD(quint64(offset) >> 32);
+    return position;
+}
+
+class WindowsOpenFile final : public OpenFile
+{
+public:
+    WindowsOpenFile(Handle handle, bool writing)
+        : m_handle(std::move(handle))
+        , m_writing(writing)
+    {
+    }
+
+    void seek(qint64 offset) override { m_offset = offset; }
+
+    // Past the end ReadFile reads nothing, or reports the end, and leaves the 0 in place.
+    quint8 readByte() override
+    {
+        quint8 value = 0;
+        DWORD count = 0;
+        OVERLAPPED position = at(m_offset);
+        if (!ReadFile(m_handle.get(), &value, 1, &count, &position) && GetLastError() != ERROR_HANDLE_EOF)
+            failWithLastError();
+        return value;
+    }
+
+    void writeByte(quint8 value) override
+    {
+        DWORD count = 0;
+        OVERLAPPED position = at(m_offset);
+        if (!WriteFile(m_handle.get(), &value, 1, &count, &position))
+            failWithLastError();
+        if (count != 1)
+            failWith(ERROR_DISK_FULL);
+    }
+
+    void close() override
+    {
+        // The save only counts once its bytes are on the disk, not merely in the cache.
+        if (m_writing && !FlushFileBuffers(m_handle.get()))
+            failWithLastError();
+        m_handle.closeReportingErrors();
+    }
+
+private:
+    Handle m_handle;
+    bool m_writing;
+    qint64 m_offset = 0;
+};
+
+} // namespace
+
+std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
+{
+    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ), false);
+}
+
+std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
+{
+    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE), true);
+}
+
+} // namespace savefile
