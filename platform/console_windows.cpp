@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A console takes the text as it is; a pipe or a file takes the bytes of the system's code page.
+// Every line ends as Windows ends its lines, the inner lines of a text of several too. A console
+// takes the text as it is; a pipe or a file takes the bytes of the system's code page.
 bool writeLine(HANDLE handle, const QString &text)
 {
-    const QString line = text + u"\r\n"_s;
+    const QString line = QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s) + u"\r\n"_s;
     DWORD written = 0;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {

@@ -36,6 +36,7 @@ folder=$(basename "$zip" .zip)
 
 expected=$(sed "s|^|$folder/|" <<'EOF' | sort
 krv2sge.exe
+krv2sge.com
 Qt6Core.dll
 Qt6Gui.dll
 Qt6Widgets.dll

@@ -1,0 +1,118 @@
+// krv2sge.com, the console companion of krv2sge.exe. A command prompt takes a .com before an .exe
+// of the same name, and waits only for a console program: this one starts krv2sge.exe with its own
+// command line as typed (so --help names the program as the player did) and the prompt's own
+// handles, waits for it and passes its status on. Where it only opens the window, it starts the
+// window and returns at once, as the .exe alone would.
+// It loads no Qt, so that it adds next to nothing to the .exe's own start.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// The status of the command line's failures (cli::print's).
+constexpr DWORD failureStatus = 1;
+
+// No option, or only the save to open: the window, which the prompt need not wait for.
+bool onlyOpensTheWindow(int argc, wchar_t **argv)
+{
+    return argc == 1 || (argc == 2 && argv[1][0] != L'-');
+}
+
+std::wstring ownPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// krv2sge.exe beside this program, whatever name it has been given.
+std::wstring windowProgramPath()
+{
+    std::wstring path = ownPath();
+    const std::size_t dot = path.find_last_of(L".\\");
+    if (dot != std::wstring::npos && path[dot] == L'.')
+        path.resize(dot);
+    return path + L".exe";
+}
+
+void writeError(const std::wstring &text)
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const std::wstring line = text + L"\r\n";
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(error, &mode)) {
+        WriteConsoleW(error, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), size, nullptr, nullptr);
+    WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// The system's own words for the last error, without the line break it ends them with.
+std::wstring lastErrorText()
+{
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring message(text, length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+        message.pop_back();
+    return message;
+}
+
+// Started with the prompt's handles, where it must print into the prompt's console or its pipes.
+bool startProgram(const std::wstring &program, bool withOwnHandles, PROCESS_INFORMATION &started)
+{
+    std::wstring commandLine = GetCommandLineW();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (withOwnHandles) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, withOwnHandles, 0, nullptr,
+                          nullptr, &startup, &started)
+           != 0;
+}
+
+DWORD statusOnceEnded(const PROCESS_INFORMATION &started)
+{
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD status = failureStatus;
+    GetExitCodeProcess(started.hProcess, &status);
+    return status;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    const std::wstring program = windowProgramPath();
+    const bool waits = !onlyOpensTheWindow(argc, argv);
+    PROCESS_INFORMATION started{};
+    if (!startProgram(program, waits, started)) {
+        writeError(L"krv2sge: " + program + L" could not be started: " + lastErrorText());
+        return failureStatus;
+    }
+    const DWORD status = waits ? statusOnceEnded(started) : 0;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return static_cast<int>(status);
+}
