@@ -1,8 +1,8 @@
 # Shared by scripts/release: the portable Linux folder, krv2sge-<version>/ with the Qt libraries
-# and everything else that the program and Qt's xcb plugin load, packed as
+# and everything else that the program and Qt's xcb and Wayland plugins load, packed as
 # krv2sge-<version>-linux-x86_64.tar.xz. Sourced, after setup.sh.
 
-portable_packages=(patchelf xz-utils binutils)
+portable_packages=(patchelf xz-utils binutils qt6-wayland libopengl0)
 
 # What every desktop from glibc 2.35 on has, and what must match the system's own: these come from
 # the system, never from the folder. libX11-xcb goes with libX11, whose private structures it
@@ -15,13 +15,23 @@ portable_system_libraries=(
     libX11.so.6 libX11-xcb.so.1 libxcb.so.1
     libfontconfig.so.1 libfreetype.so.6 libexpat.so.1)
 
-# The Qt plugins that the program loads on an X11 desktop: the platform, and the input methods
-# (compose keys, IBus). Without OpenGL in its window, the xcb plugin never loads a GL integration.
+# The Qt plugins that the program loads on an X11 or a Wayland desktop: the platform, on Wayland
+# its window shell (xdg-shell) and title bar, and the input methods (compose keys, IBus). Without
+# OpenGL in its window, neither platform loads a GL integration.
 portable_qt_plugins=(platforms/libqxcb.so
+                     platforms/libqwayland-generic.so
+                     wayland-shell-integration/libxdg-shell.so
+                     wayland-decoration-client/libbradient.so
                      platforminputcontexts/libcomposeplatforminputcontextplugin.so
                      platforminputcontexts/libibusplatforminputcontextplugin.so)
 # Opened by Qt's xcb plugin while it runs, for cursor themes, where ldd does not see it.
 portable_opened_libraries=(libXcursor.so.1)
+# Of the system's, those a desktop may lack: the launcher adds lib/fallback/ to the loader's path
+# only where the system has none. Debian's Qt Gui links GLVND's libOpenGL, which many desktops
+# leave out, though the window never draws with OpenGL.
+portable_fallback_libraries=(libOpenGL.so.0)
+# The launcher asks this loader, which the kernel starts the program with, about the system.
+portable_loader=/lib64/ld-linux-x86-64.so.2
 
 # library_path SONAME: the file the system's loader finds for it.
 library_path() {
@@ -63,7 +73,7 @@ bundle_libraries() {
 write_licence_note() {
     local folder=$1 licences="$1/licences" file package source version packages
     mkdir -p "$licences/common-licenses"
-    packages=$(cd "$folder" && for file in lib/*.so* lib/plugins/*/*.so; do
+    packages=$(cd "$folder" && for file in lib/*.so* lib/fallback/*.so* lib/plugins/*/*.so; do
                    echo "$(package_of "$(bundled_origin "$file")") $file"
                done | sort)
     {
@@ -115,6 +125,8 @@ make_portable_folder() {
     DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
     mkdir -p "$folder/lib/plugins" "$folder/share"
     install -m 755 "$stage/usr/bin/krv2sge" "$folder/lib/krv2sge"
+    [ "$(patchelf --print-interpreter "$folder/lib/krv2sge")" = "$portable_loader" ] \
+        || { echo "The program's loader is not $portable_loader, which the launcher asks" >&2; exit 1; }
     # The libraries are looked for beside the program first, for everything that it and its
     # libraries load; the system's come after, and the user's LD_LIBRARY_PATH cannot come between.
     patchelf --force-rpath --set-rpath '$ORIGIN' "$folder/lib/krv2sge"
@@ -126,8 +138,12 @@ make_portable_folder() {
     for plugin in "${portable_opened_libraries[@]}"; do
         cp -L "$(library_path "$plugin")" "$folder/lib/$plugin"
     done
+    mkdir -p "$folder/lib/fallback"
+    for plugin in "${portable_fallback_libraries[@]}"; do
+        cp -L "$(library_path "$plugin")" "$folder/lib/fallback/$plugin"
+    done
     bundle_libraries "$folder/lib" "$folder/lib/krv2sge" "$folder"/lib/plugins/*/*.so "$folder"/lib/lib*.so*
-    chmod 644 "$folder"/lib/lib*.so*
+    chmod 644 "$folder"/lib/lib*.so* "$folder"/lib/fallback/*
     cp -r "$stage/usr/share/icons" "$stage/usr/share/applications" "$stage/usr/share/man" "$folder/share/"
     install -m 755 "$project_root/resources/portable/krv2sge" "$project_root/resources/portable/install-desktop-entry" "$folder/"
     install -m 644 "$project_root/LICENSE" "$folder/LICENSE"

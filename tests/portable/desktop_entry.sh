@@ -2,19 +2,25 @@
 # The portable folder's install-desktop-entry, run by an ordinary user into a data folder of its
 # own: the entry is valid and starts this folder's launcher with the file, the icons are there,
 # running it again after the folder has moved points the entry at the new place, and --remove
-# leaves the data folder as it was before. Someone else's entry is never replaced.
+# leaves the data folder as it was before; under dash, bash and busybox sh, with CDPATH and an odd
+# IFS in the environment, from a folder whose name holds blanks, quotes, a dollar sign and
+# backslashes, started through a folder that links to itself. Someone else's entry is never
+# replaced; a folder name that an entry cannot hold, and a data folder that the user cannot write
+# in, are refused in one line before anything is made.
 set -euo pipefail
 folder=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# as_player DIRECTORY COMMAND...: the command as an ordinary user, from DIRECTORY, with CDPATH
+# leading cd astray (to a decoy that holds a folder of the folder's name) and an IFS that splits
+# at slashes.
 as_player() {
-    if [ "$(id -u)" -eq 0 ]; then
-        runuser -u nobody -- env XDG_DATA_HOME="$data" "$@"
-    else
-        env XDG_DATA_HOME="$data" "$@"
-    fi
+    local user=()
+    [ "$(id -u)" -ne 0 ] || user=(runuser -u nobody --)
+    "${user[@]}" env XDG_DATA_HOME="$data" CDPATH="$work/decoy" IFS=/ \
+        sh -c 'cd -- "$1" && shift && exec "$@"' sh "$@"
 }
 # Every name, kind, mode and content under a folder, to compare before and after.
 snapshot() {
@@ -23,11 +29,20 @@ snapshot() {
 
 id=org.example.krv2sge
 sizes="16 24 32 48 64 128 256"
-# A place with a blank and a dollar sign in its name, which the entry must quote.
-games="$work/My Games \$1"
-mkdir -p "$games"
+name=$(basename "$folder")
+shells=(dash bash "busybox sh")
+# A place whose name the entry must quote and escape.
+games="$work/My \"Games\" it's \$1 \\back\\slash"
+mkdir -p "$games" "$work/decoy/$name"
 cp -a "$folder" "$games/"
-here="$games/$(basename "$folder")"
+here="$games/$name"
+ln -s . "$work/loop"
+
+# exec_program ENTRY: the program that the entry's command starts, read as a desktop reads it: the
+# value's escapes undone (\\ is \), then the quoted argument's (\X is X).
+exec_program() {
+    sed -n 's/^Exec=//p' "$1" | sed 's/\\\\/\\/g; s/^"\(.*\)" %f$/\1/; s/\\\(.\)/\1/g'
+}
 
 # check_entry FOLDER: the entry is valid, starts FOLDER's launcher with one file, and the icons
 # of every size are this folder's.
@@ -36,9 +51,9 @@ check_entry() {
     [ -f "$entry" ] || fail "no $entry"
     desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || true
     [ ! -s "$work/validate.log" ] || fail "desktop-file-validate: $(cat "$work/validate.log")"
-    local expected_exec="Exec=\"$(printf '%s' "$1/krv2sge" | sed 's/\$/\\\\$/g')\" %f"
-    grep -qxF "$expected_exec" "$entry" || fail "the entry's command is $(grep '^Exec=' "$entry"), not $expected_exec"
     [ "$(grep -c '^Exec=' "$entry")" = 1 ] || fail "the entry has more than one command"
+    [ "$(exec_program "$entry")" = "$1/krv2sge" ] || fail "the entry's command $(grep '^Exec=' "$entry") starts $(exec_program "$entry"), not $1/krv2sge"
+    grep -q '^Exec=".*" %f$' "$entry" || fail "the entry's command $(grep '^Exec=' "$entry") does not pass one file"
     grep -qx "Icon=$id" "$entry" || fail "the entry's icon"
     for size in $sizes; do
         cmp -s "$1/share/icons/hicolor/${size}x$size/apps/$id.png" "$data/icons/hicolor/${size}x$size/apps/$id.png" \
@@ -46,42 +61,72 @@ check_entry() {
     done
 }
 
-for case in new-data-folder data-folder-in-use; do
-    data="$work/$case"
-    mkdir -p "$data"
-    if [ "$case" = data-folder-in-use ]; then
-        mkdir -p "$data/applications" "$data/icons/hicolor/48x48/apps"
-        printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\n' >"$data/applications/other.desktop"
-        printf 'not ours' >"$data/icons/hicolor/48x48/apps/other.png"
-    fi
-    chown -R nobody "$data" 2>/dev/null || true
-    before=$(snapshot "$data")
+passed=0
+for shell in "${shells[@]}"; do
+    for case in new-data-folder data-folder-in-use; do
+        data="$work/$case"
+        rm -rf "$data"
+        mkdir -p "$data"
+        if [ "$case" = data-folder-in-use ]; then
+            mkdir -p "$data/applications" "$data/icons/hicolor/48x48/apps"
+            printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\n' >"$data/applications/other.desktop"
+            printf 'not ours' >"$data/icons/hicolor/48x48/apps/other.png"
+        fi
+        chown -R nobody "$data" 2>/dev/null || true
+        before=$(snapshot "$data")
 
-    as_player "$here/install-desktop-entry" >/dev/null || fail "$case: install-desktop-entry failed"
-    check_entry "$here"
-    # The folder moved elsewhere, and the script run there: the same entry, pointing there.
-    mv "$here" "$work/moved"
-    here="$work/moved"
-    as_player "$here/install-desktop-entry" >/dev/null || fail "$case: install-desktop-entry failed after the move"
-    check_entry "$here"
-    as_player "$here/install-desktop-entry" --remove >/dev/null || fail "$case: --remove failed"
-    [ "$(snapshot "$data")" = "$before" ] || fail "$case: --remove did not leave the data folder as it was:
+        as_player "$games" $shell "$name/install-desktop-entry" >/dev/null || fail "$shell, $case: install-desktop-entry failed"
+        check_entry "$here"
+        # The folder moved elsewhere, and the script run there: the same entry, pointing there.
+        mv "$here" "$work/moved"
+        here="$work/moved"
+        as_player / $shell "$work/loop/loop/moved/install-desktop-entry" >/dev/null \
+            || fail "$shell, $case: install-desktop-entry failed after the move"
+        check_entry "$here"
+        as_player "$here" $shell install-desktop-entry --remove >/dev/null || fail "$shell, $case: --remove failed"
+        [ "$(snapshot "$data")" = "$before" ] || fail "$shell, $case: --remove did not leave the data folder as it was:
 $(diff <(echo "$before") <(snapshot "$data") || true)"
-    mv "$here" "$games/$(basename "$folder")"
-    here="$games/$(basename "$folder")"
+        mv "$here" "$games/$name"
+        here="$games/$name"
+        passed=$((passed + 1))
+    done
 done
+
+# expect_refusal CASE COMMAND...: the command says one line, ends with status 1, and leaves the
+# data folder as it was.
+expect_refusal() {
+    local case=$1 status=0
+    shift
+    before=$(snapshot "$data")
+    as_player "$@" >/dev/null 2>"$work/refusal.log" || status=$?
+    [ "$status" = 1 ] || fail "$case: ended with status $status, not 1"
+    [ "$(wc -l <"$work/refusal.log")" = 1 ] || fail "$case: the refusal is not one line: $(cat "$work/refusal.log")"
+    [ "$(snapshot "$data")" = "$before" ] || fail "$case: the data folder changed:
+$(diff <(echo "$before") <(snapshot "$data") || true)"
+    passed=$((passed + 1))
+}
+
+# A folder name with a line break, which no entry can hold, and a data folder whose applications
+# folder the user cannot write in: refused before any icon is made.
+data="$work/refused"
+mkdir -p "$data"
+chown nobody "$data" 2>/dev/null || true
+mkdir -p "$work/Line
+break"
+cp -a "$folder" "$work/Line
+break/"
+expect_refusal "a folder name with a line break" / sh "$work/Line
+break/$name/install-desktop-entry"
+mkdir -p "$data/applications"
+chmod 555 "$data/applications"
+expect_refusal "an applications folder that the user cannot write in" / sh "$here/install-desktop-entry"
 
 # An entry of the same name that someone else made is refused, and left as it was, by both.
 data="$work/someone-elses"
 mkdir -p "$data/applications"
 printf '[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n' >"$data/applications/$id.desktop"
 chown -R nobody "$data" 2>/dev/null || true
-before=$(snapshot "$data")
 for option in "" --remove; do
-    if as_player "$here/install-desktop-entry" $option >/dev/null 2>"$work/refusal.log"; then
-        fail "install-desktop-entry $option replaced someone else's entry"
-    fi
-    [ "$(wc -l <"$work/refusal.log")" = 1 ] || fail "the refusal is not one line: $(cat "$work/refusal.log")"
-    [ "$(snapshot "$data")" = "$before" ] || fail "install-desktop-entry $option changed someone else's entry"
+    expect_refusal "install-desktop-entry $option over someone else's entry" / sh "$here/install-desktop-entry" $option
 done
-echo "desktop entry: 3 passed, 0 failed"
+echo "desktop entry: $passed passed, 0 failed"
