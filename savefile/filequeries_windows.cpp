@@ -3,15 +3,20 @@
 #include "localfilesystem.h"
 
 #include "win32file_windows.h"
+#include "win32path.h"
 
 namespace savefile {
 
 namespace {
 
 // The attributes of the ordinary file that a name leads to, through links; empty where it leads
-// to no file at all, or to a folder or a device. A link that leads round in a circle leads to no file.
+// to no file at all, or to a folder, a device or a stream. A link that leads round in a circle
+// leads to no file.
 std::optional<DWORD> ordinaryFileAttributes(const QString &path)
 {
+    // Opened, a device name may fail where there is no console, or a stream may open the file.
+    if (namesDeviceOrStream(path))
+        return std::nullopt;
     const HANDLE opened = openToLookAt(path);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -45,9 +50,11 @@ bool LocalFileSystem::isOrdinaryFileInSight(const QString &path)
 }
 
 // Device names such as NUL stand in every folder, where Qt sees nothing; the look opens whatever
-// the name stands for without touching it.
+// the name stands for without touching it. A stream's name is something too, though no file.
 bool LocalFileSystem::existsInAnyForm(const QString &path)
 {
+    if (namesDeviceOrStream(path))
+        return true;
     const HANDLE opened = openToLookAt(path);
     if (opened == INVALID_HANDLE_VALUE)
         return !meansNothingThere(GetLastError());

@@ -55,6 +55,8 @@ bool isOnDisk(HANDLE handle)
 
 Handle openOrdinaryFile(const QString &path, DWORD access)
 {
+    if (namesDeviceOrStream(path))
+        throw Failure(describe(FileSystemError::NotOrdinaryFile));
     const std::wstring name = win32Path(path);
     if (isFolder(name))
         throw Failure(describe(FileSystemError::FolderInTheWay));

@@ -3,6 +3,10 @@
 #include "localfilesystem.h"
 
 #include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 #include <windows.h>
 
@@ -29,6 +33,51 @@ std::wstring fullPath(const std::wstring &path)
     return full;
 }
 
+// The last name of a path, less the drive of one such as C:slot1.sav.
+QString lastName(const QString &path)
+{
+    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    if (separator >= 0)
+        return path.sliced(separator + 1);
+    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter())
+        return path.sliced(2);
+    return path;
+}
+
+bool isDeviceName(const QString &name)
+{
+    static const QStringList devices = [] {
+        QStringList names{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                          QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+        // Windows counts the superscript digits among the ports' numbers, too.
+        for (const QChar digit : QStringLiteral("123456789\u00B9\u00B2\u00B3"))
+            names << QStringLiteral("COM") + digit << QStringLiteral("LPT") + digit;
+        return names;
+    }();
+    // What comes before the first dot names the device, less the blanks that end it.
+    QString stem = name.first(name.contains(u'.') ? name.indexOf(u'.') : name.size());
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    return devices.contains(stem, Qt::CaseInsensitive);
+}
+
+// The last name of `path` as the system reads it: in full where it was given by its short name,
+// as LONG~RJJ.SAV for longsavename.sav. As it is where the system cannot tell, as for a name
+// that stands for nothing.
+QString withLongLastName(const QString &path)
+{
+    const std::wstring name = win32Path(path);
+    const DWORD size = GetLongPathNameW(name.c_str(), nullptr, 0);
+    if (size == 0)
+        return path;
+    std::vector<wchar_t> longPath(size);
+    const DWORD length = GetLongPathNameW(name.c_str(), longPath.data(), size);
+    if (length == 0 || length >= size)
+        return path;
+    const QString longName = lastName(QString::fromWCharArray(longPath.data(), length));
+    return path.first(path.size() - lastName(path).size()) + longName;
+}
+
 } // namespace
 
 std::wstring win32Path(const QString &path)
@@ -44,18 +93,27 @@ std::wstring win32Path(const QString &path)
     return extendedPrefix + full;
 }
 
+bool namesDeviceOrStream(const QString &path)
+{
+    const QString name = lastName(path);
+    if (name.contains(u':'))
+        return true;
+    return !QDir::toNativeSeparators(path).startsWith(QString::fromStdWString(extendedPrefix)) && isDeviceName(name);
+}
+
 // As Win32 makes a path whole: the dots and blanks that end its last name go, except behind
-// \\?\, which Win32 hands on as it is, and where nothing of the name would be left.
+// \\?\, which Win32 hands on as it is, and where nothing of the name would be left; and a short
+// name is read in full.
 QString pathTheSystemUses(const QString &path)
 {
-    if (QDir::toNativeSeparators(path).startsWith(uR"(\\?\)"))
-        return path;
+    if (QDir::toNativeSeparators(path).startsWith(QString::fromStdWString(extendedPrefix)))
+        return withLongLastName(path);
     qsizetype end = path.size();
     while (end > 0 && (path[end - 1] == u'.' || path[end - 1] == u' '))
         --end;
     if (end == 0 || path[end - 1] == u'/' || path[end - 1] == u'\\')
         return path;
-    return path.first(end);
+    return withLongLastName(path.first(end));
 }
 
 } // namespace savefile

@@ -96,7 +96,7 @@ bool fits(FileSystemError kind, const QString &call)
 {
     static const QStringList givenAName{QStringLiteral("CreateFileW"), QStringLiteral("GetFileAttributesW"),
                                         QStringLiteral("SetFileAttributesW"), QStringLiteral("MoveFileExW"),
-                                        QStringLiteral("DeleteFileW"),
+                                        QStringLiteral("DeleteFileW"), QStringLiteral("GetLongPathNameW"),
                                         QStringLiteral("SetFileInformationByHandle-FileRenameInfo"),
                                         QStringLiteral("NtSetInformationFile-FileLinkInformation")};
     static const QStringList readingOnly{QStringLiteral("ReadFile"), QStringLiteral("GetFileType"),
