@@ -1,10 +1,14 @@
 #include "savecommand.h"
 
+#include "backup.h"
+#include "changelock.h"
 #include "console.h"
+#include "decimal.h"
 #include "failure.h"
 #include "savefileaccess.h"
 #include "saving.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cli {
@@ -64,37 +68,130 @@ private:
     std::array<QString, savefile::resourceFields.size()> m_values;
 };
 
+// Names the step and the file in a failure of the file system's, so that a script's log tells
+// which of the save and its backup failed, and at what.
+template<typename Work>
+auto step(const QString &what, const QString &file, Work work)
+{
+    try {
+        return work();
+    } catch (const savefile::Failure &failure) {
+        throw savefile::Failure(u"Cannot "_s + what + u' ' + file + u": "_s + failure.description());
+    }
+}
+
 // As the window opens a named save: a name that is no ordinary file is told, in the player's words.
 void checkIsOrdinaryFile(const SaveCommand &command, savefile::FileSystem &fileSystem)
 {
-    if (!fileSystem.isOrdinaryFile(command.saveFile))
+    const bool found = step(u"read the save"_s, command.saveFileName, [&] {
+        return fileSystem.isOrdinaryFile(command.saveFile);
+    });
+    if (!found)
         throw savefile::Failure(
             savefile::noFileMessage(fileSystem.existsInAnyForm(command.saveFile), command.saveFileName));
+}
+
+// The player's line as the save holds it, read as the window's Open reads it.
+void readInto(CommandFields &fields, const SaveCommand &command, savefile::FileSystem &fileSystem)
+{
+    savefile::SaveFileAccess(fileSystem, fields).ReadFile(command.saveFile);
+}
+
+CommandFields readPlayer(const SaveCommand &command, const QString &player, savefile::FileSystem &fileSystem)
+{
+    CommandFields fields(player, command.saveFile);
+    step(u"read the save"_s, command.saveFileName, [&] { readInto(fields, command, fileSystem); });
+    return fields;
 }
 
 QStringList show(const SaveCommand &command, savefile::FileSystem &fileSystem)
 {
     QStringList lines{headerLine()};
-    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player) {
-        CommandFields fields(QString::number(player), command.saveFile);
-        savefile::SaveFileAccess(fileSystem, fields).ReadFile(command.saveFile);
-        lines += fields.line();
-    }
+    for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player)
+        lines += readPlayer(command, QString::number(player), fileSystem).line();
     return lines;
 }
 
-// The window's Open of the player, the amounts typed over those it shows, and its Save.
+bool isNamed(const SaveCommand &command)
+{
+    return std::any_of(command.amounts.begin(), command.amounts.end(),
+                       [](const std::optional<QString> &amount) { return amount.has_value(); });
+}
+
+// A named amount of more digits than any limit has is out of range however large it is.
+bool isWithinLimit(const QString &amount, const savefile::ResourceField &field)
+{
+    const bool allDigits = std::all_of(amount.begin(), amount.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (allDigits && amount.size() > QString::number(field.limit).size())
+        return false;
+    return savefile::Decimal::parse(amount).isWithin(0, field.limit);
+}
+
+// The range message of the first named amount out of its range, in the order gold, wood, oil.
+std::optional<QString> rangeRefusal(const SaveCommand &command)
+{
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i) {
+        if (command.amounts[i] && !isWithinLimit(*command.amounts[i], savefile::resourceFields[i]))
+            return savefile::rangeMessage(savefile::resourceFields[i]);
+    }
+    return std::nullopt;
+}
+
+QString byteCount(qint64 bytes)
+{
+    return bytes == 1 ? u"1 byte"_s : QString::number(bytes) + u" bytes"_s;
+}
+
+// Opened for writing before the backup is made, so that a save that cannot be written is refused
+// with the folder as it was. Unlike the window's Save, a change never lengthens a file: one too
+// short for the player's fields is no save of the game's, and zeros added would not make it one.
+void checkCanBeChanged(const SaveCommand &command, int player, savefile::FileSystem &fileSystem)
+{
+    const qint64 length = step(u"write the save"_s, command.saveFileName, [&] {
+        const std::unique_ptr<savefile::OpenFile> file = fileSystem.openForWriting(command.saveFile);
+        const qint64 size = file->size();
+        file->close();
+        return size;
+    });
+    const qint64 needed = savefile::fieldsEnd(player);
+    if (length < needed)
+        throw savefile::Failure(command.saveFileName + u" is too short to hold player "_s + QString::number(player)
+                                + u"'s amounts: it has "_s + byteCount(length) + u", and they need "_s
+                                + byteCount(needed) + u'.');
+}
+
+// The change of the named amounts, and only those, under the hold on the save from its reading to
+// the end of its write: every check comes before the backup, so that a refusal leaves the folder
+// as it was.
 Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
 {
-    CommandFields fields(command.player, command.saveFile);
-    savefile::SaveFileAccess access(fileSystem, fields);
-    access.ReadFile(command.saveFile);
+    const int player = savefile::playerNumber(command.player);
+    if (!isNamed(command))
+        return {0, {headerLine(), readPlayer(command, command.player, fileSystem).line()}, {}};
+    if (const std::optional<QString> refused = rangeRefusal(command))
+        return {failureStatus, {}, *refused};
+    savefile::checkHasAWayBack(command.saveFile, command.saveFileName);
+    const std::unique_ptr<savefile::FileLock> lock = step(u"lock the save"_s, command.saveFileName, [&] {
+        return savefile::holdForChange(fileSystem, command.saveFile);
+    });
+    checkCanBeChanged(command, player, fileSystem);
+    CommandFields fields = readPlayer(command, command.player, fileSystem);
+    step(u"make the backup"_s, savefile::backupPath(command.saveFileName),
+         [&] { savefile::backUpOnce(fileSystem, command.saveFile); });
+    step(u"write the save"_s, command.saveFileName,
+         [&] { savefile::SaveFileAccess(fileSystem, fields).writeAmounts(command.saveFile, command.amounts); });
     for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i) {
         if (command.amounts[i])
             fields.setValueText(savefile::resourceFields[i].resource, *command.amounts[i]);
     }
-    if (const std::optional<QString> refused = savefile::save(fileSystem, access, fields, command.saveFile))
-        return {failureStatus, {}, *refused};
+    try {
+        readInto(fields, command, fileSystem);
+    } catch (const savefile::Failure &failure) {
+        // The change is on the disk: a script must not take it for one that failed.
+        return {0, {headerLine(), fields.line()},
+                u"The change was saved in "_s + command.saveFileName + u", but reading it back failed: "_s
+                    + failure.description()};
+    }
     return {0, {headerLine(), fields.line()}, {}};
 }
 

@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "failure.h"
 #include "localfilesystem.h"
 
 #include <QFileInfo>
@@ -15,6 +16,13 @@ QString backupPath(const QString &saveFile)
     const QString name = QFileInfo(systemPath).fileName();
     const QString folder = systemPath.first(systemPath.size() - name.size());
     return folder + name.chopped(std::min<qsizetype>(3, name.size())) + u"bak"_s;
+}
+
+void checkHasAWayBack(const QString &saveFile, const QString &name)
+{
+    if (backupPath(saveFile).compare(pathTheSystemUses(saveFile), fileNameCase()) == 0)
+        throw Failure(name + u" cannot be changed: its backup would be the file itself. Rename it to end in .sav "
+                             u"first."_s);
 }
 
 void backUpOnce(FileSystem &fileSystem, const QString &saveFile)

@@ -19,8 +19,20 @@ public:
     [[nodiscard]] virtual quint8 readByte() = 0;
     /// Past the end of the file this lengthens the file to hold the byte.
     virtual void writeByte(quint8 value) = 0;
+    /// The file's length in bytes.
+    [[nodiscard]] virtual qint64 size() = 0;
+    /// Cuts the file, or lengthens it with zeros, to `length` bytes.
+    virtual void resize(qint64 length) = 0;
     /// Reports any error that kept written bytes from reaching the disk.
     virtual void close() = 0;
+};
+
+/// A hold on a save for one change: while it lives, no other change of the save, in this program
+/// or another, can take one. Released when destroyed.
+class FileLock
+{
+public:
+    virtual ~FileLock() = default;
 };
 
 /// What a copy did with its target's name.
@@ -52,6 +64,9 @@ public:
     /// is never replaced or written through. A file there only means no copy; a folder or
     /// anything else there is a failure.
     virtual CopyOutcome copy(const QString &source, const QString &target) = 0;
+    /// Takes the hold on an ordinary file for one change, at once: null while another change holds
+    /// it. Reads and the window's Open never wait for it.
+    [[nodiscard]] virtual std::unique_ptr<FileLock> tryToLock(const QString &path) = 0;
 };
 
 } // namespace savefile

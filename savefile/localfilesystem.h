@@ -14,11 +14,15 @@ public:
     [[nodiscard]] bool isOrdinaryFileInSight(const QString &path) override;
     [[nodiscard]] bool existsInAnyForm(const QString &path) override;
     CopyOutcome copy(const QString &source, const QString &target) override;
+    [[nodiscard]] std::unique_ptr<FileLock> tryToLock(const QString &path) override;
 };
 
 /// The path of the file that this system opens under `path`: Windows drops the dots and blanks
 /// that end a name, so slot2.sav. opens slot2.sav. Elsewhere the path itself.
 [[nodiscard]] QString pathTheSystemUses(const QString &path);
+
+/// How this system compares file names: without regard to case on Windows.
+[[nodiscard]] Qt::CaseSensitivity fileNameCase();
 
 /// The player's words for an operating-system error number.
 [[nodiscard]] QString describeSystemError(int error);

@@ -9,6 +9,11 @@
 
 namespace savefile {
 
+Qt::CaseSensitivity fileNameCase()
+{
+    return Qt::CaseInsensitive;
+}
+
 QString describeSystemError(int error)
 {
     switch (DWORD(error)) {

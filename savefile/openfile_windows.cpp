@@ -48,6 +48,22 @@ public:
             failWith(ERROR_DISK_FULL);
     }
 
+    qint64 size() override
+    {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(m_handle.get(), &size))
+            failWithLastError();
+        return size.QuadPart;
+    }
+
+    void resize(qint64 length) override
+    {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = length;
+        if (!SetFileInformationByHandle(m_handle.get(), FileEndOfFileInfo, &end, sizeof end))
+            failWithLastError();
+    }
+
     void close() override
     {
         // The save only counts once its bytes are on the disk, not merely in the cache.

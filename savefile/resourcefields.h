@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 namespace savefile {
@@ -32,6 +33,15 @@ inline constexpr int fieldSize = 4;
 [[nodiscard]] constexpr qint64 fieldStart(const ResourceField &field, int player)
 {
     return field.fieldBase + qint64(fieldSize) * (player - 1);
+}
+
+/// Where the last of a player's twelve bytes ends: a file shorter than this cannot hold them.
+[[nodiscard]] constexpr qint64 fieldsEnd(int player)
+{
+    qint64 end = 0;
+    for (const ResourceField &field : resourceFields)
+        end = std::max(end, fieldStart(field, player) + fieldSize);
+    return end;
 }
 
 } // namespace savefile

@@ -3,9 +3,9 @@
 #include "decimal.h"
 #include "failure.h"
 
-#include <array>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace savefile {
 
@@ -14,15 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int hexDigitsPerField = 2 * fieldSize;
-
-int playerNumber(const QString &text)
-{
-    bool isNumber = false;
-    const int player = text.toInt(&isNumber);
-    if (!isNumber || player < firstPlayer || player > lastPlayer)
-        throw Failure(QStringLiteral("The player number must be from 1 to 8."));
-    return player;
-}
 
 // A byte's position as the trace shows it: counted from 1, in hexadecimal.
 QString tracePosition(qint64 offset)
@@ -50,35 +41,62 @@ struct FieldByte
     qint64 offset;
     quint8 value;
 };
-using FieldBytes = std::array<FieldByte, resourceFields.size() * fieldSize>;
+using FieldBytes = std::vector<FieldByte>;
 
-// The twelve bytes that the boxes' amounts make, in the order they are written.
-FieldBytes bytesToStore(const FieldWindow &window)
+// The bytes that the given amounts make, in the order they are written.
+FieldBytes bytesToStore(const FieldWindow &window, const SaveFileAccess::Amounts &amounts)
 {
-    FieldBytes bytes{};
-    auto byte = bytes.begin();
-    for (const ResourceField &field : resourceFields) {
-        const QString digits = fieldDigits(window.valueText(field.resource));
-        for (int byteNumber = 1; byteNumber <= fieldSize; ++byteNumber, ++byte)
-            *byte = {byteOffset(window, field, fieldSize - byteNumber),
-                     quint8(digits.mid(2 * byteNumber - 2, 2).toUInt(nullptr, 16))};
+    FieldBytes bytes;
+    for (std::size_t i = 0; i < resourceFields.size(); ++i) {
+        if (!amounts[i])
+            continue;
+        const ResourceField &field = resourceFields[i];
+        const QString digits = fieldDigits(*amounts[i]);
+        for (int byteNumber = 1; byteNumber <= fieldSize; ++byteNumber)
+            bytes.push_back({byteOffset(window, field, fieldSize - byteNumber),
+                             quint8(digits.mid(2 * byteNumber - 2, 2).toUInt(nullptr, 16))});
     }
     return bytes;
 }
 
-// Writes back the bytes that a failed write had already changed, and flushes them, through a
-// handle of its own: the failed one may be closed already. Where that fails too, some of the
-// twelve may be new and some old, and only the backup holds the save whole.
-void putBack(FileSystem &fileSystem, const QString &filename, std::span<const FieldByte> bytes)
+// The save as a write found it: its length, and the bytes the write replaces.
+struct SaveBefore
 {
-    if (bytes.empty())
+    qint64 length;
+    FieldBytes bytes;
+};
+
+SaveBefore readBefore(OpenFile &file, FieldBytes bytes)
+{
+    const qint64 length = file.size();
+    for (FieldByte &byte : bytes) {
+        file.seek(byte.offset);
+        byte.value = file.readByte();
+    }
+    return {length, std::move(bytes)};
+}
+
+// Writes back the bytes that a failed write had already changed, cuts off what it had added past
+// the end, and flushes them, through a handle of its own: the failed one may be closed already.
+// Where that fails too, some of the bytes may be new and some old, and only the backup holds the
+// save whole.
+void putBack(FileSystem &fileSystem, const QString &filename, const SaveBefore &before, std::size_t written)
+{
+    if (written == 0)
         return;
+    const std::span<const FieldByte> changed = std::span(before.bytes).first(written);
     try {
         const std::unique_ptr<OpenFile> file = fileSystem.openForWriting(filename);
-        for (const FieldByte &byte : bytes) {
+        bool lengthened = false;
+        for (const FieldByte &byte : changed) {
+            lengthened = lengthened || byte.offset >= before.length;
+            if (byte.offset >= before.length)
+                continue;
             file->seek(byte.offset);
             file->writeByte(byte.value);
         }
+        if (lengthened)
+            file->resize(before.length);
         file->close();
     } catch (const Failure &) {
         throw Failure(QStringLiteral("The save could not be written and may be part-written; the backup beside it "
@@ -87,6 +105,15 @@ void putBack(FileSystem &fileSystem, const QString &filename, std::span<const Fi
 }
 
 } // namespace
+
+int playerNumber(const QString &text)
+{
+    bool isNumber = false;
+    const int player = text.toInt(&isNumber);
+    if (!isNumber || player < firstPlayer || player > lastPlayer)
+        throw Failure(QStringLiteral("The player number must be from 1 to 8."));
+    return player;
+}
 
 SaveFileAccess::SaveFileAccess(FileSystem &fileSystem, FieldWindow &window)
     : m_fileSystem(fileSystem)
@@ -114,19 +141,24 @@ void SaveFileAccess::ReadFile(const QString &filename)
 
 void SaveFileAccess::RWriteFile(const QString &filename)
 {
+    Amounts amounts;
+    for (std::size_t i = 0; i < resourceFields.size(); ++i)
+        amounts[i] = m_window.valueText(resourceFields[i].resource);
+    writeAmounts(filename, amounts);
+    ReadFile(m_window.openFilePath());
+}
+
+void SaveFileAccess::writeAmounts(const QString &filename, const Amounts &amounts)
+{
     // Every amount is converted before the file is opened, so that a box holding no number can
     // never leave a field half written.
-    const FieldBytes amounts = bytesToStore(m_window);
+    const FieldBytes newBytes = bytesToStore(m_window, amounts);
     std::unique_ptr<OpenFile> file = m_fileSystem.openForWriting(filename);
-    // The bytes as they were, so that a write failing part-way can put them back.
-    FieldBytes before = amounts;
-    for (FieldByte &byte : before) {
-        file->seek(byte.offset);
-        byte.value = file->readByte();
-    }
+    // The save as it was, so that a write failing part-way can put it back.
+    const SaveBefore before = readBefore(*file, newBytes);
     std::size_t written = 0;
     try {
-        for (const FieldByte &byte : amounts) {
+        for (const FieldByte &byte : newBytes) {
             file->seek(byte.offset);
             Dbg(tracePosition(byte.offset) + u" -- "_s + QString::number(byte.value));
             file->writeByte(byte.value);
@@ -136,10 +168,9 @@ void SaveFileAccess::RWriteFile(const QString &filename)
     } catch (const Failure &) {
         // The editor holds one file open at a time.
         file.reset();
-        putBack(m_fileSystem, filename, std::span(before).first(written));
+        putBack(m_fileSystem, filename, before, written);
         throw;
     }
-    ReadFile(m_window.openFilePath());
 }
 
 void SaveFileAccess::Dbg(const QString &msg)

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace savefile {
 
@@ -23,12 +25,17 @@ protected:
     ~FieldWindow() = default;
 };
 
+/// The player that a player number box's text names. Throws Failure unless it is 1 to 8.
+[[nodiscard]] int playerNumber(const QString &text);
+
 /// Reads and writes the current player's gold, wood and oil, one byte at a time.
 /// Nothing is kept between calls: each opens the file at its start and closes it at its end.
 class SaveFileAccess
 {
 public:
     using TraceObserver = std::function<void(const QString &)>;
+    /// Amounts in the order gold, wood, oil, as typed; a field given none keeps its bytes.
+    using Amounts = std::array<std::optional<QString>, resourceFields.size()>;
 
     SaveFileAccess(FileSystem &fileSystem, FieldWindow &window);
 
@@ -38,6 +45,10 @@ public:
     /// The amounts must already lie within their limits. Throws Failure; where a write fails, the
     /// bytes it had changed are first put back as they were.
     void RWriteFile(const QString &filename);
+    /// Stores the current player's given amounts, and only those, with no refill. The amounts must
+    /// already lie within their limits. Throws Failure; where a write fails, the bytes it had
+    /// changed are first put back as they were, and the length too where it had lengthened the file.
+    void writeAmounts(const QString &filename, const Amounts &amounts);
     /// The trace hook: every byte touched is reported here and dropped.
     void Dbg(const QString &msg);
 

@@ -1,7 +1,10 @@
 #include "saving.h"
 
 #include "backup.h"
+#include "changelock.h"
 #include "decimal.h"
+
+#include <QFileInfo>
 
 namespace savefile {
 
@@ -20,11 +23,13 @@ QString noFileMessage(bool existsInAnyForm, const QString &name)
 std::optional<QString> save(FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
                             const QString &file)
 {
+    checkHasAWayBack(file, QFileInfo(file).fileName());
     backUpOnce(fileSystem, file);
     for (const ResourceField &field : resourceFields) {
         if (!Decimal::parse(window.valueText(field.resource)).isWithin(0, field.limit))
             return rangeMessage(field);
     }
+    const std::unique_ptr<FileLock> lock = holdForChange(fileSystem, file);
     access.RWriteFile(file);
     return std::nullopt;
 }

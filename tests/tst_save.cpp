@@ -28,10 +28,10 @@ const QString inTheWay = QStringLiteral("A folder is in the way.");
 const QString partWritten =
     QStringLiteral("The save could not be written and may be part-written; the backup beside it holds an earlier copy.");
 
-// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup;
-// openForWriting, twelve seeks and reads of the bytes it replaces, twelve seeks and writes, close;
-// then the refill: openForReading, twelve seeks and reads, close.
-constexpr int firstCallOfTheWrites = 2 + 1 + 24 + 1;
+// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup; tryToLock;
+// openForWriting, size, twelve seeks and reads of the bytes it replaces, twelve seeks and writes,
+// close; then the refill: openForReading, twelve seeks and reads, close.
+constexpr int firstCallOfTheWrites = 2 + 1 + 2 + 24 + 1;
 constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 24 + 1;
 constexpr int lastCallOfASave = firstCallOfTheRefill + 25;
 

@@ -1,3 +1,4 @@
+#include "backup.h"
 #include "recordingfilesystem.h"
 #include "savecommand.h"
 #include "savefixture.h"
@@ -20,6 +21,7 @@
 #include <stdexcept>
 
 using savefile::Resource;
+using namespace Qt::StringLiterals;
 // The fixtures and the messages of a Save.
 using namespace savefixture;
 
@@ -28,12 +30,15 @@ namespace {
 const QString header = QStringLiteral("Player        Gold        Wood         Oil");
 const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
 
-// The file-system calls of a change: isOrdinaryFile for the save; its reading: openForReading,
-// twelve seeks and reads, close; isOrdinaryFileInSight and copy for the backup; openForWriting,
-// twelve seeks and reads of the bytes it replaces, twelve seeks and writes, close; and the reading
-// back, as before.
-constexpr int firstCallOfTheWrites = 1 + 26 + 2 + 1 + 24 + 1;
-constexpr int firstCallOfTheReadingBack = firstCallOfTheWrites + 24 + 1;
+// The file-system calls of a change: isOrdinaryFile for the save; tryToLock; openForWriting, size
+// and close for its length; its reading: openForReading, twelve seeks and reads, close;
+// isOrdinaryFileInSight and copy for the backup; openForWriting, size, twelve seeks and reads of
+// the bytes it replaces, twelve seeks and writes, close; and the reading back, as before.
+constexpr int callOfTheLock = 2;
+constexpr int firstCallOfTheReading = callOfTheLock + 3 + 1;
+constexpr int firstCallOfTheBackup = firstCallOfTheReading + 26;
+constexpr int firstCallOfTheWrite = firstCallOfTheBackup + 2;
+constexpr int firstCallOfTheReadingBack = firstCallOfTheWrite + 2 + 24 + 24 + 1;
 constexpr int lastCallOfAChange = firstCallOfTheReadingBack + 25;
 
 // A player's line of the table, as a script would read it.
@@ -199,7 +204,7 @@ void tst_SaveCommand::commandLines_data()
     const auto addRefusal = [&](const char *name, const QStringList &amounts, const QString &locale,
                                 const QString &message) {
         QTest::newRow(name) << numbered << QStringList{"--player", "3"} + amounts + QStringList{"SAVE"} << locale << 1
-                            << QStringList() << message << numbered << Backup::OfTheSaveAsItWas;
+                            << QStringList() << message << numbered << Backup::None;
     };
     const auto addFailure = [&](const char *name, const QByteArray &save, const QStringList &arguments,
                                 const QString &message) {
@@ -221,7 +226,6 @@ void tst_SaveCommand::commandLines_data()
     addChange("oil-alone", {"--oil", "7"}, "C", 3001, 3002, 7);
     addChange("all-three", {"--gold", "5", "--wood", "6", "--oil", "7"}, "C", 5, 6, 7);
     addChange("all-three-with-equals", {"--gold=5", "--wood=6", "--oil=7"}, "C", 5, 6, 7);
-    addChange("none-named-writes-them-back", {}, "C", 3001, 3002, 3003);
     addChange("zeros", {"--gold", "0", "--wood", "0", "--oil", "0"}, "C", 0, 0, 0);
     addChange("every-limit", {"--gold", "301989887", "--wood", "301989887", "--oil", "587202559"}, "C", 301989887,
               301989887, 587202559);
@@ -241,9 +245,17 @@ void tst_SaveCommand::commandLines_data()
     addRefusal("gold-no-number", {"--gold", "lots"}, "C", notANumber);
     addRefusal("gold-empty", {"--gold", ""}, "C", notANumber);
     addRefusal("de-point-is-grouping-not-a-fraction", {"--gold", "301.989.888"}, "de_DE.UTF-8", goldRange);
-    QTest::newRow("unnamed-amount-out-of-range-blocks-the-change")
-        << saveWithTooMuchGold() << QStringList{"--player", "1", "--oil", "5", "SAVE"} << "C" << 1 << QStringList()
-        << goldRange << saveWithTooMuchGold() << Backup::OfTheSaveAsItWas;
+    QTest::newRow("unnamed-amount-out-of-range-is-left-alone")
+        << saveWithTooMuchGold() << QStringList{"--player", "1", "--oil", "5", "SAVE"} << "C" << 0
+        << QStringList{header, playerLine(1, 0xFFFFFFFF, 1002, 5)} << "" << withAmounts(saveWithTooMuchGold(), 1,
+                                                                                         0xFFFFFFFF, 1002, 5)
+        << Backup::OfTheSaveAsItWas;
+    QTest::newRow("player-alone-writes-nothing")
+        << numbered << QStringList{"--player", "3", "SAVE"} << "C" << 0 << QStringList{header, playerLine(3, 3001, 3002, 3003)}
+        << "" << numbered << Backup::None;
+    QTest::newRow("player-alone-of-a-short-file-reads-0-past-the-end")
+        << shortSave() << QStringList{"--player", "1", "SAVE"} << "C" << 0
+        << QStringList{header, playerLine(shortSave(), 1)} << "" << shortSave() << Backup::None;
 
     addFailure("player-0", numbered, {"--player", "0", "--gold", "5", "SAVE"}, noSuchPlayer);
     addFailure("player-9", numbered, {"--player", "9", "--gold", "5", "SAVE"}, noSuchPlayer);
@@ -251,9 +263,19 @@ void tst_SaveCommand::commandLines_data()
     addFailure("change-missing-file", numbered, {"--player", "1", "--gold", "5", "MISSING"},
                "The file MISSING was not found.");
     addFailure("change-folder", numbered, {"--player", "1", "--gold", "5", "FOLDER"}, "FOLDER is no file.");
-    QTest::newRow("change-short-file-lengthens-it")
-        << shortSave() << QStringList{"--player", "1", "--gold", "7", "SAVE"} << "C" << 0
-        << QStringList{header, playerLine(1, 7, 1002, 0)} << "" << withAmounts(shortSave(), 1, 7, 1002, 0)
+    // The window lengthens such a file; a change from the command line leaves it as it is.
+    addFailure("change-short-file", shortSave(), {"--player", "1", "--gold", "7", "SAVE"},
+               "SAVE is too short to hold player 1's amounts: it has 500 bytes, and they need 568 bytes.");
+    addFailure("change-empty-file", {}, {"--player", "1", "--gold", "7", "SAVE"},
+               "SAVE is too short to hold player 1's amounts: it has 0 bytes, and they need 568 bytes.");
+    addFailure("change-of-the-last-player-one-byte-short", numberedSave().first(595),
+               {"--player", "8", "--oil", "7", "SAVE"},
+               "SAVE is too short to hold player 8's amounts: it has 595 bytes, and they need 596 bytes.");
+    addFailure("change-of-a-one-byte-file", "x", {"--player", "1", "--wood", "7", "SAVE"},
+               "SAVE is too short to hold player 1's amounts: it has 1 byte, and they need 568 bytes.");
+    QTest::newRow("change-of-a-file-just-long-enough")
+        << numberedSave().first(568) << QStringList{"--player", "1", "--gold", "7", "SAVE"} << "C" << 0
+        << QStringList{header, playerLine(1, 7, 1002, 1003)} << "" << withAmounts(numberedSave().first(568), 1, 7, 1002, 1003)
         << Backup::OfTheSaveAsItWas;
     QTest::newRow("change-player-8")
         << numbered << QStringList{"--player", "8", "--oil", "587202559", "SAVE"} << "C" << 0
@@ -301,7 +323,7 @@ void tst_SaveCommand::readOnlySaveAsAnOrdinaryUser()
     SKIP_IF_CANNOT(whyReadOnlyFilesAreWritten());
     writeFile(savePath(), numberedSave());
     QVERIFY(systemfiles::makeReadOnly(savePath()));
-    // An ordinary user may make the backup beside it, so that only the save itself is refused.
+    // An ordinary user may make the backup beside it, so that only the save itself can refuse.
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ReadOther
                                                      | QFile::WriteOther | QFile::ExeOther));
     const OrdinaryUserCommand command =
@@ -311,9 +333,10 @@ void tst_SaveCommand::readOnlySaveAsAnOrdinaryUser()
 
     QCOMPARE(printed.exitStatus, 1);
     QCOMPARE(printed.output, QStringList());
-    QCOMPARE(printed.error, QStringLiteral("Access to the file was denied."));
+    QCOMPARE(printed.error, u"Cannot write the save "_s + savePath() + u": Access to the file was denied."_s);
     QCOMPARE(readFile(savePath()), numberedSave());
-    QCOMPARE(readFile(backup()), numberedSave());
+    // Refused before the backup is made: the folder is as it was.
+    QCOMPARE(entries(), QStringList{u"slot1.sav"_s});
 }
 
 void tst_SaveCommand::backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond()
@@ -368,6 +391,21 @@ void tst_SaveCommand::faultAtAnyCallOfAChange_data()
         QTest::addRow("call-%d", call) << call;
 }
 
+// What a change tells of a failure at its call `call`: the step and the file; once the bytes are on
+// the disk, that the change was saved.
+QString toldOfAFailureAt(int call, const QString &save, const QString &description)
+{
+    if (call >= firstCallOfTheReadingBack)
+        return u"The change was saved in "_s + save + u", but reading it back failed: "_s + description;
+    if (call == callOfTheLock)
+        return u"Cannot lock the save "_s + save + u": "_s + description;
+    if (call >= firstCallOfTheWrite || (call > callOfTheLock && call < firstCallOfTheReading))
+        return u"Cannot write the save "_s + save + u": "_s + description;
+    if (call >= firstCallOfTheBackup)
+        return u"Cannot make the backup "_s + savefile::backupPath(save) + u": "_s + description;
+    return u"Cannot read the save "_s + save + u": "_s + description;
+}
+
 // The window's Save tests put the same faults on the same calls.
 void tst_SaveCommand::faultAtAnyCallOfAChange()
 {
@@ -384,14 +422,17 @@ void tst_SaveCommand::faultAtAnyCallOfAChange()
         QVERIFY2(call == u"openForWriting" || call.startsWith(u"seek ") || call.startsWith(u"writeByte ")
                      || call == u"close",
                  qPrintable(call));
-    QCOMPARE(failed.exitStatus, 1);
-    QCOMPARE(failed.error, description);
-    QCOMPARE(failed.output, QStringList());
+    const bool done = failingCall >= firstCallOfTheReadingBack;
+    QCOMPARE(failed.error, toldOfAFailureAt(failingCall, savePath(), description));
+    QCOMPARE(failed.exitStatus, done ? 0 : 1);
+    QCOMPARE(failed.output, done ? QStringList({header, playerLine(2, 301989887, 0, 587202559)}) : QStringList());
     // Until the write is complete the save holds every byte as it was; once the reading back has
     // begun it holds the new amounts, and the backup holds the save as it was.
     const QByteArray after = readFile(savePath());
-    QCOMPARE(after, failingCall < firstCallOfTheReadingBack ? numberedSave()
-                                                           : withAmounts(numberedSave(), 2, 301989887, 0, 587202559));
+    QCOMPARE(after, done ? withAmounts(numberedSave(), 2, 301989887, 0, 587202559) : numberedSave());
+    // Nothing is made before every check has passed.
+    if (failingCall < firstCallOfTheBackup)
+        QCOMPARE(entries(), QStringList{u"slot1.sav"_s});
     if (after != numberedSave())
         QCOMPARE(readFile(backup()), numberedSave());
     QVERIFY(!QFile::exists(backup()) || readFile(backup()) == numberedSave());

@@ -297,16 +297,16 @@ void tst_SaveFileAccess::writeTraceMessagesAndOrderOfCalls()
                                              "236 -- 255", "235 -- 255"}));
     QCOMPARE(m_trace.sliced(12, 5), QStringList({"1F8", "1F7", "1F6", "1F5", "11FFFFFF"}));
 
-    // The write first reads the twelve bytes it replaces, so that it could put them back, and
-    // closes its handle before the refill opens the file again.
+    // The write first reads the length and the twelve bytes it replaces, so that it could put
+    // them back, and closes its handle before the refill opens the file again.
     const QStringList &calls = m_fileSystem->log();
-    QCOMPARE(calls.first(), QStringLiteral("openForWriting"));
-    QCOMPARE(calls.mid(1, 24).count(QStringLiteral("readByte")), 12);
+    QCOMPARE(calls.first(2), QStringList({"openForWriting", "size"}));
+    QCOMPARE(calls.mid(2, 24).count(QStringLiteral("readByte")), 12);
     QCOMPARE(m_fileSystem->seekOffsets().first(12), m_fileSystem->seekOffsets().sliced(12, 12));
-    QCOMPARE(calls.mid(25, 24).count(QStringLiteral("readByte")), 0);
-    QCOMPARE(calls.indexOf(QStringLiteral("close")), 1 + 24 + 24);
-    QCOMPARE(calls.at(50), QStringLiteral("openForReading"));
-    QCOMPARE(calls.size(), 50 + 26);
+    QCOMPARE(calls.mid(26, 24).count(QStringLiteral("readByte")), 0);
+    QCOMPARE(calls.indexOf(QStringLiteral("close")), 2 + 24 + 24);
+    QCOMPARE(calls.at(51), QStringLiteral("openForReading"));
+    QCOMPARE(calls.size(), 51 + 26);
 }
 
 void tst_SaveFileAccess::writeLengthensAShortFile()

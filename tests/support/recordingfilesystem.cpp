@@ -30,6 +30,16 @@ public:
         m_fileSystem.record(QStringLiteral("writeByte %1").arg(value));
         m_real->writeByte(value);
     }
+    qint64 size() override
+    {
+        m_fileSystem.record(QStringLiteral("size"));
+        return m_real->size();
+    }
+    void resize(qint64 length) override
+    {
+        m_fileSystem.record(QStringLiteral("resize %1").arg(length));
+        m_real->resize(length);
+    }
     void close() override
     {
         m_fileSystem.record(QStringLiteral("close"));
@@ -126,4 +136,10 @@ savefile::CopyOutcome RecordingFileSystem::copy(const QString &source, const QSt
 {
     record(QStringLiteral("copy"));
     return m_real.copy(source, target);
+}
+
+std::unique_ptr<savefile::FileLock> RecordingFileSystem::tryToLock(const QString &path)
+{
+    record(QStringLiteral("tryToLock"));
+    return m_real.tryToLock(path);
 }

@@ -21,7 +21,8 @@ public:
     void beforeCall(int callNumber, std::function<void()> action);
     void clearLog();
 
-    /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "close", ...
+    /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "size",
+    /// "resize 500", "close", "tryToLock", ...
     [[nodiscard]] const QStringList &log() const { return m_log; }
     /// The offsets of every seek, in order.
     [[nodiscard]] QList<qint64> seekOffsets() const;
@@ -35,6 +36,7 @@ public:
     bool isOrdinaryFileInSight(const QString &path) override;
     bool existsInAnyForm(const QString &path) override;
     savefile::CopyOutcome copy(const QString &source, const QString &target) override;
+    std::unique_ptr<savefile::FileLock> tryToLock(const QString &path) override;
 
 private:
     savefile::LocalFileSystem m_real;
