@@ -1,0 +1,10 @@
+#include "instancemarker.h"
+
+namespace platform {
+
+// Only the Windows installer asks: a package manager replaces a running program's files safely.
+InstanceMarker::InstanceMarker() = default;
+
+InstanceMarker::~InstanceMarker() = default;
+
+} // namespace platform
