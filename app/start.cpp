@@ -1,8 +1,6 @@
 #include "start.h"
 
 #include "commandline.h"
-#include "console.h"
-#include "desktopreach.h"
 #include "desktopfonts.h"
 #include "endrequest.h"
 #include "frmMain.h"
@@ -24,16 +22,14 @@ namespace {
 // there is none, as in a terminal over ssh.
 CommandLine readArguments(int &argc, char **argv)
 {
-    const UnreadableArguments unreadable = unreadableArguments(argc, argv);
     const QCoreApplication console(argc, argv);
-    return readCommandLine(QCoreApplication::arguments(), unreadable);
+    return readCommandLine(QCoreApplication::arguments());
 }
 
 } // namespace
 
 int run(int &argc, char **argv)
 {
-    platform::occupyClosedStandardStreams();
     const platform::InstanceMarker runningFromThisFolder;
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
@@ -49,9 +45,7 @@ int run(int &argc, char **argv)
             return *status;
     }
 
-    platform::DesktopReach desktopReach;
     QApplication application(argc, argv);
-    desktopReach.reached();
     platform::useSystemStandInsForDesktopFonts();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
@@ -68,8 +62,6 @@ int run(int &argc, char **argv)
     platform::showCentred(window);
     if (!commandLine.saveFile.isEmpty())
         window.openNamedFile(commandLine.saveFile, commandLine.saveFileName);
-    if (!commandLine.message.isEmpty())
-        messageBoxes.show(&window, commandLine.message, platform::MessageBoxStyle::Error);
     return QApplication::exec();
 }
 
