@@ -42,4 +42,14 @@ CopyOutcome fileAlreadyThereOrFail(const std::wstring &name)
     return CopyOutcome::FileAlreadyThere;
 }
 
+void closeLeavingNoInterimName(Handle &copy, const std::wstring &interimName, CloseErrors errors)
+{
+    const bool closed = copy.get() == INVALID_HANDLE_VALUE || copy.close();
+    const DWORD error = GetLastError();
+    if (GetFileAttributesW(interimName.c_str()) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileW(interimName.c_str());
+    if (!closed && errors == CloseErrors::Reported)
+        failWith(error);
+}
+
 } // namespace savefile

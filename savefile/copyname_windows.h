@@ -3,6 +3,7 @@
 // What every way of naming the backup's copy shares.
 
 #include "filesystem.h"
+#include "win32file_windows.h"
 
 #include <QString>
 
@@ -17,5 +18,12 @@ namespace savefile {
 // Why giving the copy `name` failed: a file that already bears the name is left as it is, hidden
 // or not, while a folder or a link under the name, or any other error, is a failure.
 CopyOutcome fileAlreadyThereOrFail(const std::wstring &name);
+
+enum class CloseErrors { Reported, Ignored };
+
+// Closes the handle of a copy that the system is to delete as it closes, and removes the copy's
+// interim name itself, once, where the system has not taken it away: as under Wine, when its own
+// removal of the file fails. A failure of the close is reported, where asked, once that is done.
+void closeLeavingNoInterimName(Handle &copy, const std::wstring &interimName, CloseErrors errors);
 
 } // namespace savefile

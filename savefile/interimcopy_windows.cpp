@@ -49,9 +49,11 @@ InterimCopy::~InterimCopy()
 {
     if (m_published)
         return;
-    m_handle.closeQuietly();
-    if (m_markedForDeletion)
+    if (m_markedForDeletion) {
+        closeLeavingNoInterimName(m_handle, m_name, CloseErrors::Ignored);
         return;
+    }
+    m_handle.closeQuietly();
     // A read-only mark would keep the copy from being deleted.
     SetFileAttributesW(m_name.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(m_name.c_str());

@@ -41,9 +41,17 @@ bool linkWithoutReplacing(HANDLE file, const std::wstring &name)
 } // namespace
 
 LinkedCopy::LinkedCopy(const QString &target)
-    : m_handle(CreateFileW(win32Path(interimName(target)).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    : m_interimName(win32Path(interimName(target)))
+    , m_handle(CreateFileW(m_interimName.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr))
 {
+}
+
+// A copy given up, for a failure or for the other way, leaves nothing.
+LinkedCopy::~LinkedCopy()
+{
+    if (m_handle.get() != INVALID_HANDLE_VALUE)
+        closeLeavingNoInterimName(m_handle, m_interimName, CloseErrors::Ignored);
 }
 
 std::optional<CopyOutcome> LinkedCopy::publishAs(const QString &target, DWORD attributes)
@@ -63,7 +71,7 @@ std::optional<CopyOutcome> LinkedCopy::publishAs(const QString &target, DWORD at
     // The flush writes the new name to the disk; the close takes the interim one away.
     if (!FlushFileBuffers(m_handle.get()))
         failWithLastError();
-    m_handle.closeReportingErrors();
+    closeLeavingNoInterimName(m_handle, m_interimName, CloseErrors::Reported);
     if (readOnly && !SetFileAttributesW(name.c_str(), attributes))
         failWithLastError();
     return CopyOutcome::Made;

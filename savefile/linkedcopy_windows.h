@@ -12,6 +12,9 @@ class LinkedCopy
 {
 public:
     explicit LinkedCopy(const QString &target);
+    LinkedCopy(const LinkedCopy &) = delete;
+    LinkedCopy &operator=(const LinkedCopy &) = delete;
+    ~LinkedCopy();
 
     [[nodiscard]] HANDLE handle() const { return m_handle.get(); }
 
@@ -20,6 +23,7 @@ public:
     std::optional<CopyOutcome> publishAs(const QString &target, DWORD attributes);
 
 private:
+    std::wstring m_interimName;
     Handle m_handle;
 };
 

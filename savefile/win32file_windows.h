@@ -42,9 +42,12 @@ public:
             CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE));
     }
 
+    // False, with GetLastError() saying why, where closing reported an error.
+    [[nodiscard]] bool close() { return CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)); }
+
     void closeReportingErrors()
     {
-        if (!CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)))
+        if (!close())
             failWithLastError();
     }
 

@@ -15,6 +15,8 @@
 #include <map>
 #include <optional>
 
+#include <windows.h>
+
 // The file layer's own Win32 calls, failed one at a time with each error the editor tells apart,
 // or the editor ended just before one, while the real window opens and saves: what the player is
 // told, what the folder holds then, and that the next action is right.
@@ -210,6 +212,8 @@ private slots:
     void failureAtAnyCallOfALaterSave();
     void endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup_data();
     void endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup();
+    void interimNameKeptByTheSystemIsRemoved_data();
+    void interimNameKeptByTheSystemIsRemoved();
 
 private:
     // Made when first needed: the rows' data, too, come from its window.
@@ -502,6 +506,65 @@ void tst_Win32Faults::endAtAnyCallOfAFirstSaveLeavesNothingButTheCompleteBackup(
     QCOMPARE(scene.entries(), QStringList({backupName, saveName}));
     m_endedSaves.erase(endingCall);
     m_endedSaveFolders.erase(endingCall);
+}
+
+void tst_Win32Faults::interimNameKeptByTheSystemIsRemoved_data()
+{
+    QTest::addColumn<QStringList>("failingCalls"); // each fails every time it is made
+    QTest::addColumn<QList<int>>("errors");        // one for each failing call
+    QTest::addColumn<QString>("message");          // empty where the Save goes right
+
+    const QString link = QStringLiteral("NtSetInformationFile-FileLinkInformation");
+    const QString rename = QStringLiteral("SetFileInformationByHandle-FileRenameInfo");
+    const int noSuchCall = ERROR_INVALID_FUNCTION;
+    const int taken = ERROR_ALREADY_EXISTS;
+    const QString nameTaken = savefile::describe(FileSystemError::NameTaken);
+    QTest::newRow("linked-copy") << QStringList() << QList<int>() << QString();
+    QTest::newRow("linked-copy-whose-write-fails")
+        << QStringList(QStringLiteral("WriteFile")) << QList<int>{ERROR_DISK_FULL}
+        << savefile::describe(FileSystemError::DiskFull);
+    QTest::newRow("linked-copy-whose-name-is-refused") << QStringList(link) << QList<int>{taken} << nameTaken;
+    // File systems without second names, FAT among them.
+    QTest::newRow("renamed-copy") << QStringList(link) << QList<int>{noSuchCall} << QString();
+    QTest::newRow("renamed-copy-whose-name-is-refused")
+        << QStringList{link, rename} << QList<int>{noSuchCall, taken} << nameTaken;
+    QTest::newRow("moved-copy") << QStringList{link, rename} << QList<int>{noSuchCall, noSuchCall} << QString();
+    QTest::newRow("moved-copy-whose-name-is-refused")
+        << QStringList{link, rename, QStringLiteral("MoveFileExW")} << QList<int>{noSuchCall, noSuchCall, taken}
+        << nameTaken;
+}
+
+// Simulated, since wineserver's own removal cannot be failed from a Windows program: the system
+// is never asked to delete the interim copy as its handle closes, and must not leave it so.
+void tst_Win32Faults::interimNameKeptByTheSystemIsRemoved()
+{
+    QFETCH(QStringList, failingCalls);
+    QFETCH(QList<int>, errors);
+    QFETCH(QString, message);
+    Scene &scene = this->scene();
+    scene.prepare(Action::FirstSave);
+    const QString captionBefore = scene.editor.caption();
+
+    {
+        win32calls::CallWatch watch;
+        watch.keepNamesAsHandlesClose();
+        for (qsizetype i = 0; i < failingCalls.size(); ++i)
+            watch.failEveryCall(failingCalls[i], errors[i]);
+        scene.act(Action::FirstSave);
+    }
+
+    if (message.isEmpty()) {
+        QCOMPARE(scene.messages(), QStringList());
+        QCOMPARE(scene.editor.caption(), saved);
+        QCOMPARE(scene.entries(), QStringList({backupName, saveName}));
+        QCOMPARE(readFile(scene.path(backupName)), numberedSave());
+        QCOMPARE(readFile(scene.path(saveName)), savedBytes());
+    } else {
+        QCOMPARE(scene.messages(), QStringList{message});
+        QCOMPARE(scene.editor.caption(), captionBefore);
+        QCOMPARE(scene.entries(), QStringList(saveName));
+        QCOMPARE(readFile(scene.path(saveName)), numberedSave());
+    }
 }
 
 namespace {

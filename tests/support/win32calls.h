@@ -29,6 +29,11 @@ public:
     /// Every call named `name` fails so, as on a file system that refuses it; calls of several
     /// names may fail so.
     void failEveryCall(const QString &name, int error);
+    /// The system keeps every name that it was to delete as a handle closes, as Wine does when its
+    /// own removal of the file fails: files are made without FILE_FLAG_DELETE_ON_CLOSE, and a
+    /// mark for deletion is set as none.
+    void keepNamesAsHandlesClose() { m_keepingNames = true; }
+    [[nodiscard]] bool keepsNamesAsHandlesClose() const { return m_keepingNames; }
     /// The process ends just before call number `callNumber`, as when it is killed: no exit
     /// handler runs, and the system closes whatever the process held.
     void endProcessBefore(int callNumber);
@@ -52,6 +57,7 @@ private:
     int m_endingCall = 0;
     std::function<void()> m_look;
     bool m_looking = false;
+    bool m_keepingNames = false;
     // The names of the calls that always fail, and the error each fails with.
     std::map<QString, int> m_everyFailing;
 };

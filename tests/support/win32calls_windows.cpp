@@ -67,6 +67,25 @@ QString callName(const char *name, HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, const
     return QLatin1String(name) + QStringLiteral("-%1").arg(int(kind));
 }
 
+// What a call is given instead where the system keeps the names it was to delete: most calls
+// are given what they were.
+template<typename... Arguments>
+void keepNamesDeletedOnClose(Arguments &...)
+{
+}
+
+void keepNamesDeletedOnClose(LPCWSTR &, DWORD &, DWORD &, LPSECURITY_ATTRIBUTES &, DWORD &, DWORD &flags, HANDLE &)
+{
+    flags &= ~DWORD(FILE_FLAG_DELETE_ON_CLOSE);
+}
+
+void keepNamesDeletedOnClose(HANDLE &, FILE_INFO_BY_HANDLE_CLASS &kind, LPVOID &information, DWORD &)
+{
+    static FILE_DISPOSITION_INFO keep{};
+    if (kind == FileDispositionInfo && static_cast<const FILE_DISPOSITION_INFO *>(information)->DeleteFile)
+        information = &keep;
+}
+
 // Whether a call that is to fail is made all the same: a handle is closed even where closing it
 // reports an error, as a write error found at the close.
 enum class WhenFailing { NotMade, MadeAnyway };
@@ -83,8 +102,11 @@ struct Replacement<name, failure, whenFailing, Result (*)(Arguments...)>
 
     static Result call(Arguments... arguments)
     {
-        if (!activeWatch || !activeWatch->nextCallFails(callName(name.text, arguments...)))
+        if (!activeWatch || !activeWatch->nextCallFails(callName(name.text, arguments...))) {
+            if (activeWatch && activeWatch->keepsNamesAsHandlesClose())
+                keepNamesDeletedOnClose(arguments...);
             return real(arguments...);
+        }
         if constexpr (whenFailing == WhenFailing::MadeAnyway) {
             const DWORD error = GetLastError();
             real(arguments...);
