@@ -1,6 +1,7 @@
 # cmake -Dbuild=BUILD_FOLDER -Dinstaller=SETUP_EXE -P MakeWindowsInstaller.cmake
 # Installs the Windows build beside SETUP_EXE, stripped as the zip's files are, and packs that into
-# the installer, which removes exactly those files again.
+# the installer, which removes exactly those files again: install.nsh installs them, and
+# remove-files.nsh and then remove-folders.nsh remove them.
 cmake_minimum_required(VERSION 3.21)
 find_program(makensis makensis REQUIRED)
 
@@ -35,23 +36,26 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${build}" --prefix "${stag
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staged}/root" "${staged}/root/*")
 list(SORT files)
 set(install_lines "")
-set(remove_lines "")
+set(remove_file_lines "")
+set(remove_folder_lines "")
 foreach(file IN LISTS files)
     get_filename_component(folder "${file}" DIRECTORY)
     installed_path("${folder}" target_folder)
     installed_path("${file}" target)
     string(APPEND install_lines "SetOutPath \"${target_folder}\"\nFile \"${staged}/root/${file}\"\n")
-    string(APPEND remove_lines "Delete \"${target}\"\n")
+    string(APPEND remove_file_lines "Delete \"${target}\"\n")
 endforeach()
 # RMDir leaves a folder that holds anything the installer did not put there.
 folders_of("${files}" folders)
 foreach(folder IN LISTS folders)
     installed_path("${folder}" target_folder)
-    string(APPEND remove_lines "RMDir \"${target_folder}\"\n")
+    string(APPEND remove_folder_lines "RMDir \"${target_folder}\"\n")
 endforeach()
 file(WRITE "${staged}/install.nsh" "${install_lines}")
-file(WRITE "${staged}/remove.nsh" "${remove_lines}")
+file(WRITE "${staged}/remove-files.nsh" "${remove_file_lines}")
+file(WRITE "${staged}/remove-folders.nsh" "${remove_folder_lines}")
 
 execute_process(COMMAND "${makensis}" -V2 -INPUTCHARSET UTF8 "-DFILES=${staged}/install.nsh"
-                        "-DUNFILES=${staged}/remove.nsh" "-DOUTFILE=${installer}" "${build}/installer.nsi"
+                        "-DREMOVE_FILES=${staged}/remove-files.nsh"
+                        "-DREMOVE_FOLDERS=${staged}/remove-folders.nsh" "-DOUTFILE=${installer}" "${build}/installer.nsi"
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -38,8 +38,9 @@ staged="$installer.files/root"
 # 1.0.0.1's installer, made from its own script with the same files; packed with zlib, which takes
 # a tenth of the time of its lzma, since how the files are packed is nothing that is tested here.
 earlier_installer="$work/krv2sge-1.0.0.1-earlier-setup.exe"
+cat "$installer.files/remove-files.nsh" "$installer.files/remove-folders.nsh" >"$work/remove.nsh"
 "$makensis" -V1 -INPUTCHARSET UTF8 "-XSetCompressor /FINAL zlib" "-DFILES=$installer.files/install.nsh" \
-    "-DUNFILES=$installer.files/remove.nsh" "-DOUTFILE=$earlier_installer" "$earlier_script" >/dev/null
+    "-DUNFILES=$work/remove.nsh" "-DOUTFILE=$earlier_installer" "$earlier_script" >/dev/null
 
 # unix_path WINDOWS_PATH
 unix_path() { realpath -m "$(clean_wine winepath -u "$1")"; }
