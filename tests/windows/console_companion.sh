@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The console companion krv2sge.com as a player meets it: the zip unpacked into a new Wine prefix,
+# its folder on the path, and `krv2sge` typed into an interactive command prompt on a terminal of
+# its own, not `cmd /c`. A command-line mode must have printed all it prints when the prompt comes
+# back, leave its status in %ERRORLEVEL% and change the save; a save alone must give the prompt
+# back at once with the window open on it. What each mode prints, sent to a file by the prompt
+# and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF.
+# Usage: console_companion.sh CPACK BUILD_DIR
+set -euo pipefail
+cpack=$1
+build_dir=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../desktop/xserver.sh"
+source "$here/cleanwine.sh"
+
+make_work_folder
+trap 'stop_clean_wine; remove_work_folder' EXIT
+failures=0
+check() {
+    printf 'FAIL: %s\n' "$1" >&2
+    failures=$((failures + 1))
+}
+
+"$cpack" -G ZIP -B "$work" --config "$build_dir/CPackConfig.cmake" >/dev/null
+zip=$(echo "$work"/krv2sge-*-windows-x64.zip)
+folder=$(basename "$zip" .zip)
+start_xvfb "$work"
+clean_wine_prefix "$work"
+unzip -q "$zip" -d "$prefix/drive_c"
+
+# Player p holds gold 1000p+1, wood 1000p+2 and oil 1000p+3; every other byte counts up.
+make_save() {
+    mkdir -p "$1"
+    perl -e 'my $b = pack("C*", map { $_ % 251 } 0 .. 595);
+             for my $p (1 .. 8) { substr($b, 500 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 1);
+                                  substr($b, 436 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 2);
+                                  substr($b, 564 + 4 * ($p - 1), 4) = pack("V", 1000 * $p + 3); }
+             print $b' >"$1/slot1.sav"
+    cp "$1/slot1.sav" "$1/two words.sav"
+}
+saves="$prefix/drive_c/saves"
+make_save "$work/original"
+
+# NAME|STATUS|ARGUMENTS: each mode of the command line, with the status it must end with and its
+# arguments as typed at the prompt.
+modes='help|0|--help
+version|0|--version
+show|0|--show slot1.sav
+quoted|0|--show "two words.sav"
+refused|1|--player 2 --gold 301989888 slot1.sav
+change|0|--player 2 --gold 5000 --oil 0 slot1.sav
+missing|1|--show nosuch.sav
+misuse|2|--frobnicate'
+
+# ends_in_crlf FILE: FILE holds lines, every one of them ending in CR LF.
+ends_in_crlf() {
+    perl -0777 -ne 'exit !(length && /\r\n\z/ && !/(?<!\r)\n/)' "$1"
+}
+
+# in_prefix COMMAND...: runs a command of the prefix as the player's system would, with the zip's
+# folder on the path, as a player who types krv2sge has put it there.
+in_prefix() {
+    clean_wine WINEPATH="C:\\$folder" "$@"
+}
+
+# What each mode prints into a file: through a command prompt, and from krv2sge.exe alone.
+mkdir -p "$prefix/drive_c/out" "$work/exe-out"
+make_save "$saves"
+make_save "$work/exe-saves"
+while IFS='|' read -r name status arguments; do
+    status_seen=0
+    # In a batch file, as a script of the player's runs it, and with the quotes as typed.
+    printf '@krv2sge %s >C:\\out\\%s.txt 2>&1\r\n' "$arguments" "$name" >"$prefix/drive_c/out/$name.cmd"
+    (cd "$saves" && in_prefix wine cmd /c "C:\\out\\$name.cmd") || status_seen=$?
+    [ "$status_seen" = "$status" ] || check "krv2sge $arguments sent to a file ended with status $status_seen, not $status"
+    ends_in_crlf "$prefix/drive_c/out/$name.txt" || check "not every line of krv2sge $arguments sent to a file ends in CRLF"
+    status_seen=0
+    eval "words=($arguments)"
+    (cd "$work/exe-saves" && in_prefix wine "C:\\$folder\\krv2sge.exe" "${words[@]}" >"$work/exe-out/$name.txt" 2>&1) ||
+        status_seen=$?
+    [ "$status_seen" = "$status" ] || check "krv2sge.exe $arguments ended with status $status_seen, not $status"
+    ends_in_crlf "$work/exe-out/$name.txt" || check "not every line that krv2sge.exe $arguments prints ends in CRLF"
+done <<<"$modes"
+for name in show quoted; do
+    grep -qx $'     2        2001        2002        2003\r' "$prefix/drive_c/out/$name.txt" ||
+        check "--show sent to a file does not give player 2's amounts: $(cat "$prefix/drive_c/out/$name.txt")"
+done
+
+# The same typed at the prompt, each followed by its status, and then the window with the save.
+prompt='C:\saves>'
+: >"$work/typed"
+: >"$work/expected"
+# typed LINE SHOWN_FILE: LINE is typed, and the console must show the text of SHOWN_FILE after it.
+typed() {
+    printf '%s\n' "$1" >>"$work/typed"
+    {
+        printf '%s%s\n' "$prompt" "$1"
+        tr -d '\r' <"$2"
+        printf '\n'
+    } >>"$work/expected"
+}
+typed_with_status() {
+    typed "$1" "$2"
+    typed 'echo status=%ERRORLEVEL%' <(printf 'status=%s\n' "$3")
+}
+while IFS='|' read -r name status arguments; do
+    typed_with_status "krv2sge $arguments" "$prefix/drive_c/out/$name.txt" "$status"
+done <<<"$modes"
+typed_with_status "krv2sge slot1.sav" /dev/null 0
+printf '%s' "$prompt" >>"$work/expected"
+
+make_save "$saves"
+rm -f "$saves/slot1.bak"
+# The window's process ends with the prompt's terminal, so it is looked for while that is open.
+window="^Korvanth II - SGE - File not been modified\$"
+(cd "$saves" && in_prefix python3 "$here/prompt.py" --check "timeout 60 xdotool search --sync --onlyvisible --name '$window'" \
+                          "$prompt" "$work/typed" wine cmd) >"$work/shown" 2>"$work/prompt.log" ||
+    check "at the prompt: $(cat "$work/prompt.log")"
+diff -u "$work/expected" "$work/shown" >"$work/differences" ||
+    check "the console does not show what each command prints, before the prompt comes back:
+$(cat "$work/differences")"
+
+[ "$(od -An -tu4 -j 504 -N 4 "$saves/slot1.sav" | tr -d ' ') $(od -An -tu4 -j 568 -N 4 "$saves/slot1.sav" | tr -d ' ')" = "5000 0" ] ||
+    check "the change typed at the prompt is not on the disk"
+cmp -s "$saves/slot1.bak" "$work/original/slot1.sav" || check "the backup is not the save as it was"
+
+if [ "$failures" -ne 0 ]; then
+    echo "console companion: $failures failed"
+    exit 1
+fi
+echo "console companion: typed at a prompt, each mode printed before the prompt came back, with its status, in CRLF lines"
