@@ -2,12 +2,14 @@
 # The portable folder on the systems of players, each a chroot made with mmdebstrap that holds only
 # what such a desktop has: glibc, the C++ runtime, the GL and EGL dispatch, libX11 and libxcb,
 # fontconfig with one font, and xz to unpack. An ordinary user unpacks the folder there and starts
-# it through a symbolic link, from another folder, with a save. On Debian 12 and 13 the window must
-# show the save's amounts, and a new amount typed and saved must reach the file's bytes with the
-# backup beside it, and the command line must show and change the save; on Debian 11, below the
-# floor, the launcher must say so in one line.
-# The X server runs outside, its socket shared with the chroots. The chroots are kept in CACHE and
-# made again when their recipe changes.
+# it through a symbolic link, from another folder, with a save. On Debian 12 and 13, on Debian 12
+# without GLVND's libOpenGL, and on Debian 12 with a Wayland compositor (weston) and no X server,
+# the window must show the save's amounts, and a new amount typed and saved must reach the file's
+# bytes with the backup beside it, and the command line must show and change the save; on Debian
+# 11, below the floor, the launcher must say so in one line, with getconf and ldd and without.
+# The X server runs outside, its socket shared with the chroots; on the Wayland desktop weston
+# draws into a window of it (weston's headless back end takes no input), and the editor is given
+# no X display. The chroots are kept in CACHE and made again when their recipe changes.
 # Usage: desktops.sh TARBALL CACHE
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -18,23 +20,33 @@ source "$(dirname "$0")/../desktop/xserver.sh"
 source "$(dirname "$0")/../../scripts/portable.sh"
 [ "$(id -u)" -eq 0 ] || fail "making and entering chroots needs root"
 
-suites=(bookworm trixie bullseye)
+desktops=(bookworm trixie bookworm-no-libopengl0 bookworm-wayland bullseye)
 desktop_packages=libstdc++6,libgl1,libegl1,libopengl0,libx11-6,libx11-xcb1,libxcb1,fontconfig,fonts-dejavu-core,xz-utils
+# Each desktop's Debian release and packages.
+declare -A release_of=([bookworm]=bookworm [trixie]=trixie [bookworm-no-libopengl0]=bookworm
+                       [bookworm-wayland]=bookworm [bullseye]=bullseye)
+declare -A packages_of=([bookworm-no-libopengl0]=${desktop_packages/libopengl0,/}
+                        [bookworm-wayland]=$desktop_packages,weston)
+wayland_socket=krv2sge-test
+runtime_dir=/tmp/runtime-player
 folder_name=$(basename "$tarball" -linux-x86_64.tar.xz)
 player_home=/home/player
+system_path=/usr/local/bin:/usr/bin:/bin
+no_getconf_ldd=$player_home/no-getconf-ldd
 
 make_work_folder
 
-# make_chroot SUITE: the suite's chroot in the cache, made anew unless it has the same recipe.
+# make_chroot DESKTOP: the desktop's chroot in the cache, made anew unless it has the same recipe.
 make_chroot() {
-    local root="$cache/$1" recipe="$1 --variant=apt $desktop_packages player"
+    local root="$cache/$1" release=${release_of[$1]} packages=${packages_of[$1]:-$desktop_packages}
+    local recipe="$release --variant=apt $packages player"
     if [ -f "$root.recipe" ] && [ "$(cat "$root.recipe")" = "$recipe" ]; then
         return 0
     fi
     rm -rf "$root" "$root.recipe"
     mkdir -p "$cache"
-    mmdebstrap --quiet --variant=apt --include="$desktop_packages" \
-        --customize-hook='useradd --root "$1" --create-home player' "$1" "$root" >"$cache/$1.log" 2>&1 \
+    mmdebstrap --quiet --variant=apt --include="$packages" \
+        --customize-hook='useradd --root "$1" --create-home player' "$release" "$root" >"$cache/$1.log" 2>&1 \
         || fail "no $1 chroot: $(tail -n 5 "$cache/$1.log")"
     echo "$recipe" >"$root.recipe"
 }
@@ -75,7 +87,10 @@ unpack() {
     put_amount "$root$player_home/saves/slot1.sav" $oil_at 345678
     chown -R "$(chroot "$root" id -u player):$(chroot "$root" id -g player)" "$root$player_home"
     as_player "$root" sh -c "cd && tar -xf $(basename "$tarball") && mkdir bin && ln -s ../$folder_name/krv2sge bin/krv2sge" \
-        || fail "$suite: the player cannot unpack the folder"
+        || fail "$desktop: the player cannot unpack the folder"
+    # The system's programs without getconf and ldd, which the launcher must do without.
+    as_player "$root" sh -c 'mkdir ~/no-getconf-ldd && for tool in /usr/bin/* /bin/*; do
+        case ${tool##*/} in getconf|ldd) ;; *) ln -sf "$tool" ~/no-getconf-ldd/ ;; esac; done'
 }
 
 # The middle of each box and of the Save button, in pixels of the window at 96 dots per inch.
@@ -86,13 +101,33 @@ wood_y=81
 save_x=248
 save_y=132
 
+# On the Wayland desktop, the editor's window lies inside weston's, which its origin is added to;
+# on the others it is the editor's own.
+origin_x=0
+origin_y=0
+
+# click_at X Y: a click at that point of the editor's window.
+click_at() {
+    xdotool mousemove --window "$window" $((origin_x + $1)) $((origin_y + $2)) click 1
+}
+
+# The clipboard as a program of the desktop reads it.
+clipboard() {
+    if [ "$desktop" = bookworm-wayland ]; then
+        XDG_RUNTIME_DIR="$cache/$desktop$runtime_dir" WAYLAND_DISPLAY=$wayland_socket timeout 5 wl-paste --no-newline
+    else
+        xclip -o -selection clipboard
+    fi
+}
+
 # box_text Y: what the box at height Y holds, copied to the clipboard as a player would. Each box
 # of the save holds another amount, so that a copy that failed cannot pass for the next box.
 box_text() {
-    xdotool mousemove --window "$window" $box_x "$1" click 1 key ctrl+a ctrl+c
+    click_at $box_x "$1"
+    xdotool key ctrl+a ctrl+c
     local text
     for _ in $(seq 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && break
+        text=$(clipboard 2>/dev/null) && [ -n "$text" ] && break
         sleep 0.1
     done
     printf '%s' "$text"
@@ -101,7 +136,7 @@ box_text() {
 expect_box() {
     local shown
     shown=$(box_text "$2")
-    [ "$shown" = "$3" ] || fail "$suite: the $1 box shows \"$shown\", not the save's $3"
+    [ "$shown" = "$3" ] || fail "$desktop: the $1 box shows \"$shown\", not the save's $3"
 }
 
 # Every library that the folder holds is loaded from it, never the system's of the same name, and
@@ -115,100 +150,210 @@ check_libraries_loaded() {
         case $path in "$player_home/$folder_name"/*) continue ;; esac
         soname=$(objdump -p "$root$path" | awk '$1 == "SONAME" { print $2 }')
         [ ! -e "$root$player_home/$folder_name/lib/$soname" ] \
-            || fail "$suite: $soname is loaded from the system ($path), not from the folder"
+            || fail "$desktop: $soname is loaded from the system ($path), not from the folder"
         if grep -qxF "$soname" <<<"$needed" && ! is_system_library "$soname"; then
-            fail "$suite: $soname is not in the folder, and is loaded from the system ($path)"
+            fail "$desktop: $soname is not in the folder, and is loaded from the system ($path)"
         fi
         echo "$soname"
-    done | sort | paste -sd ' ' >"$work/$suite-system-libraries"
+    done | sort | paste -sd ' ' >"$work/$desktop-system-libraries"
+}
+
+# The shell's words that give the editor its desktop: on the Wayland one weston's socket and no X
+# display; on the others the X display, and a Wayland display that no compositor serves, which
+# the editor must pass over for X.
+desktop_session() {
+    if [ "$desktop" = bookworm-wayland ]; then
+        echo "unset DISPLAY; export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$wayland_socket;"
+    else
+        echo "export WAYLAND_DISPLAY=wayland-0;"
+    fi
+}
+
+# start_weston ROOT: weston as the player in the chroot, its kiosk shell centring the editor's
+# window in its own, which it draws into the X server; sets window to that X window.
+start_weston() {
+    local root=$1
+    mkdir -p "$root$runtime_dir"
+    chmod 700 "$root$runtime_dir"
+    chroot "$root" chown player "$runtime_dir"
+    as_player "$root" env XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman \
+        --shell=kiosk-shell.so --socket=$wayland_socket --width=640 --height=480 --idle-time=0 \
+        >"$work/weston.log" 2>&1 &
+    for _ in $(seq 100); do [ -S "$root$runtime_dir/$wayland_socket" ] && break; sleep 0.1; done
+    [ -S "$root$runtime_dir/$wayland_socket" ] || fail "$desktop: weston did not start: $(tail -n 5 "$work/weston.log")"
+    window=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+}
+
+# find_wayland_window: waits for the editor's window in weston's, as large as it is on X, and sets
+# the origin to its place.
+find_wayland_window() {
+    local bounds=
+    for _ in $(seq 120); do
+        editor_pid=$(pgrep -n -f "^$player_home/$folder_name/lib/krv2sge") || true
+        # What is not weston's black background: the window, in WIDTHxHEIGHT+X+Y.
+        bounds=$(import -window "$window" png:- | convert - -format '%@' info: 2>/dev/null)
+        [ -n "$editor_pid" ] && [ "${bounds%%+*}" = "$x_window_size" ] && break
+        sleep 0.5
+    done
+    [ -n "$editor_pid" ] || fail "$desktop: the editor did not start: $(cat "$work/$desktop-editor.log")"
+    [ "${bounds%%+*}" = "$x_window_size" ] \
+        || fail "$desktop: the window is ${bounds%%+*}, not $x_window_size as on X: $(cat "$work/$desktop-editor.log")"
+    origin_x=$(echo "$bounds" | cut -d+ -f2)
+    origin_y=$(echo "$bounds" | cut -d+ -f3)
+}
+
+# check_desktop_loaded ROOT: the editor is a client of the desktop's own kind, with no X display on
+# the Wayland one (on the others it tried Wayland first, and found no compositor); draws in a font of the system's; and takes libOpenGL from the folder only where
+# the system has none.
+check_desktop_loaded() {
+    local root=$1 maps="/proc/$editor_pid/maps" platform=libqxcb.so opengl
+    if [ "$desktop" = bookworm-wayland ]; then
+        platform=libqwayland-generic.so
+        ! tr '\0' '\n' <"/proc/$editor_pid/environ" | grep -q '^DISPLAY=' || fail "$desktop: the editor has an X display"
+        ! grep -q "/platforms/libqxcb.so\$" "$maps" || fail "$desktop: the editor loaded the X platform"
+    fi
+    grep -q "/platforms/$platform\$" "$maps" || fail "$desktop: the editor did not load $platform"
+    grep -q " $root/usr/share/fonts/" "$maps" || fail "$desktop: the editor draws in no font of the system's"
+    opengl=$(awk '$6 ~ /\/libOpenGL\.so/ { print $6; exit }' "$maps" | sed "s|^$root||")
+    case $desktop:$opengl in
+        bookworm-no-libopengl0:"$player_home/$folder_name/lib/fallback/libOpenGL.so.0") ;;
+        bookworm-no-libopengl0:*) fail "$desktop: libOpenGL is loaded from $opengl, not from the folder's lib/fallback" ;;
+        *:/usr/lib/*) ;;
+        *) fail "$desktop: libOpenGL is loaded from $opengl, not from the system" ;;
+    esac
+}
+
+# wait_until_saved SAVE EXPECTED: the caption says so on X; on Wayland, which shows no caption to
+# a test, the save's bytes must come to be the expected ones.
+wait_until_saved() {
+    if [ "$desktop" != bookworm-wayland ]; then
+        find_window 'Korvanth II - SGE - File modified, but saved.' 20 >/dev/null \
+            || fail "$desktop: the save was not saved: $(cat "$work/$desktop-editor.log")"
+        return 0
+    fi
+    for _ in $(seq 100); do cmp -s "$1" "$2" && return 0; sleep 0.2; done
+}
+
+# Ends the editor, and waits until it has gone.
+stop_editor() {
+    kill "$editor_pid"
+    while kill -0 "$editor_pid" 2>/dev/null; do sleep 0.1; done
+    editor_pid=
 }
 
 edit_a_save() {
-    local root="$cache/$suite" save="$cache/$suite$player_home/saves/slot1.sav" before expected
+    local root="$cache/$desktop" save="$cache/$desktop$player_home/saves/slot1.sav" before expected
     unpack "$root"
-    before="$work/$suite-before.sav"
+    before="$work/$desktop-before.sav"
     cp "$save" "$before"
-    (cd / && as_player "$root" sh -c "cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$work/$suite-editor.log" 2>&1 &
-    window=$(find_window 'Korvanth II - SGE - File not been modified' 60) \
-        || fail "$suite: no window showing the save appeared: $(cat "$work/$suite-editor.log")"
-    editor_pid=$(xdotool getwindowpid "$window")
+    [ "$desktop" != bookworm-wayland ] || start_weston "$root"
+    (cd / && as_player "$root" sh -c "$(desktop_session) cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
+        >"$work/$desktop-editor.log" 2>&1 &
+    if [ "$desktop" = bookworm-wayland ]; then
+        find_wayland_window
+    else
+        window=$(find_window 'Korvanth II - SGE - File not been modified' 60) \
+            || fail "$desktop: no window showing the save appeared: $(cat "$work/$desktop-editor.log")"
+        editor_pid=$(xdotool getwindowpid "$window")
+        x_window_size=${x_window_size:-$(x_window_size "$window")}
+    fi
     check_libraries_loaded "$root"
+    check_desktop_loaded "$root"
 
     expect_box gold $gold_y 1234567
     expect_box wood $wood_y 2345
     expect_box oil $oil_y 345678
-    xdotool mousemove --window "$window" $box_x $gold_y click 1 key ctrl+a type 7654321
-    xdotool mousemove --window "$window" $save_x $save_y click 1
-    find_window 'Korvanth II - SGE - File modified, but saved.' 20 >/dev/null \
-        || fail "$suite: the save was not saved: $(cat "$work/$suite-editor.log")"
-
-    expected="$work/$suite-expected.sav"
+    click_at $box_x $gold_y
+    xdotool key ctrl+a type 7654321
+    click_at $save_x $save_y
+    expected="$work/$desktop-expected.sav"
     cp "$before" "$expected"
     put_amount "$expected" $gold_at 7654321
-    cmp -s "$save" "$expected" || fail "$suite: the file's bytes are not the save with the new gold: $(cmp "$save" "$expected" || true)"
-    cmp -s "${save%.sav}.bak" "$before" || fail "$suite: no backup of the save as it was beside it"
-    kill "$editor_pid"
-    editor_pid=
+    wait_until_saved "$save" "$expected"
+    cmp -s "$save" "$expected" || fail "$desktop: the file's bytes are not the save with the new gold: $(cmp "$save" "$expected" || true)"
+    cmp -s "${save%.sav}.bak" "$before" || fail "$desktop: no backup of the save as it was beside it"
+    stop_editor
     use_the_command_line "$root" "$expected"
-    echo "-- $suite: the editor showed and saved the save, with these of the system's libraries: $(cat "$work/$suite-system-libraries")"
+    echo "-- $desktop: the editor showed and saved the save in a window of $x_window_size, with these of the system's libraries: $(cat "$work/$desktop-system-libraries")"
 }
 
 # use_the_command_line ROOT SAVED: the command line's --show and --player, on no display, print
 # and change the save as the window does.
 use_the_command_line() {
     local root=$1 save="$1$player_home/saves/slot1.sav" shown expected
-    shown=$(as_player "$root" sh -c "unset DISPLAY; cd / && exec $player_home/bin/krv2sge --show $player_home/saves/slot1.sav") \
-        || fail "$suite: --show failed: $shown"
+    shown=$(as_player "$root" sh -c "unset DISPLAY; cd / && PATH=$no_getconf_ldd exec $player_home/bin/krv2sge --show $player_home/saves/slot1.sav") \
+        || fail "$desktop: --show failed: $shown"
     grep -qxF "$(printf '%6d%12d%12d%12d' 1 7654321 2345 345678)" <<<"$shown" \
-        || fail "$suite: --show does not show player 1's saved amounts: $shown"
+        || fail "$desktop: --show does not show player 1's saved amounts: $shown"
     as_player "$root" sh -c "unset DISPLAY; cd / && exec $player_home/bin/krv2sge --player 1 --wood 999 $player_home/saves/slot1.sav" \
-        >"$work/$suite-player.log" 2>&1 || fail "$suite: --player failed: $(cat "$work/$suite-player.log")"
-    expected="$work/$suite-expected-wood.sav"
+        >"$work/$desktop-player.log" 2>&1 || fail "$desktop: --player failed: $(cat "$work/$desktop-player.log")"
+    expected="$work/$desktop-expected-wood.sav"
     cp "$2" "$expected"
     put_amount "$expected" $wood_at 999
-    cmp -s "$save" "$expected" || fail "$suite: --player --wood did not write just the wood: $(cmp "$save" "$expected" || true)"
+    cmp -s "$save" "$expected" || fail "$desktop: --player --wood did not write just the wood: $(cmp "$save" "$expected" || true)"
 }
 
-# Below the floor: one line and status 1, whether getconf or only ldd tells the version.
+# expect_one_line ROOT PATH LINE: the launcher, started with that PATH, says LINE alone and ends
+# with status 1.
+expect_one_line() {
+    local status=0
+    as_player "$1" sh -c "cd / && PATH=$2 exec $player_home/bin/krv2sge $player_home/saves/slot1.sav" \
+        >"$work/stdout" 2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] || fail "$desktop, PATH=$2: the launcher ended with status $status, not 1: $(cat "$work/stderr")"
+    [ ! -s "$work/stdout" ] || fail "$desktop, PATH=$2: the launcher printed $(cat "$work/stdout")"
+    [ "$(cat "$work/stderr")" = "$3" ] || fail "$desktop, PATH=$2: the launcher said \"$(cat "$work/stderr")\", not \"$3\""
+}
+
+# Below the floor: one line and status 1, with getconf and ldd on the path and without.
 refuse_below_the_floor() {
-    local root="$cache/$suite" status line
+    local root="$cache/$desktop" path line
     line=$(chroot "$root" getconf GNU_LIBC_VERSION | sed 's/^glibc //')
     line="krv2sge needs glibc 2.35 or newer; this system has $line."
     unpack "$root"
-    # The same system without getconf on the path.
-    as_player "$root" sh -c 'mkdir ~/no-getconf && for tool in /usr/bin/* /bin/*; do
-        [ "${tool##*/}" = getconf ] || ln -sf "$tool" ~/no-getconf/; done'
-    for path in /usr/local/bin:/usr/bin:/bin "$player_home/no-getconf"; do
-        status=0
-        as_player "$root" sh -c "cd / && PATH=$path exec $player_home/bin/krv2sge $player_home/saves/slot1.sav" \
-            >"$work/stdout" 2>"$work/stderr" || status=$?
-        [ "$status" = 1 ] || fail "$suite, PATH=$path: the launcher ended with status $status, not 1"
-        [ ! -s "$work/stdout" ] || fail "$suite, PATH=$path: the launcher printed $(cat "$work/stdout")"
-        [ "$(cat "$work/stderr")" = "$line" ] || fail "$suite, PATH=$path: the launcher said \"$(cat "$work/stderr")\", not \"$line\""
+    for path in $system_path $no_getconf_ldd; do
+        expect_one_line "$root" "$path" "$line"
     done
-    echo "-- $suite: $line"
+    echo "-- $desktop: $line"
+}
+
+# Without the folder's fallback, the library that the system lacks is named in one line.
+refuse_without_fallback() {
+    local root="$cache/$desktop"
+    rm "$root$player_home/$folder_name/lib/fallback/libOpenGL.so.0"
+    expect_one_line "$root" "$system_path" \
+        "krv2sge needs libOpenGL.so.0, which this system does not have: install it (package libopengl0 on Debian and Ubuntu)."
+}
+
+# A player's QT_QPA_PLATFORM=wayland gives a Wayland window too.
+start_as_asked() {
+    local root="$cache/$desktop"
+    (cd / && as_player "$root" sh -c "$(desktop_session) export QT_QPA_PLATFORM=wayland; cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
+        >"$work/$desktop-asked.log" 2>&1 &
+    find_wayland_window
+    check_desktop_loaded "$root"
+    stop_editor
 }
 
 start=$SECONDS
-for suite in "${suites[@]}"; do
-    make_chroot "$suite" &
+for desktop in "${desktops[@]}"; do
+    make_chroot "$desktop" &
 done
-for suite in "${suites[@]}"; do
+for desktop in "${desktops[@]}"; do
     wait -n || fail "a chroot could not be made"
 done
 echo "-- chroots ready: $((SECONDS - start)) s"
 
 start_xvfb "$work"
 passed=0
-for suite in "${suites[@]}"; do
+for desktop in "${desktops[@]}"; do
     start=$SECONDS
-    if [ "$suite" = bullseye ]; then
-        refuse_below_the_floor
-    else
-        edit_a_save
-    fi
+    case $desktop in
+        bullseye) refuse_below_the_floor ;;
+        bookworm-no-libopengl0) edit_a_save && refuse_without_fallback ;;
+        bookworm-wayland) edit_a_save && start_as_asked ;;
+        *) edit_a_save ;;
+    esac
     passed=$((passed + 1))
-    echo "-- $suite: $((SECONDS - start)) s"
+    echo "-- $desktop: $((SECONDS - start)) s"
 done
 echo "desktops: $passed passed, 0 failed"
