@@ -1,11 +1,13 @@
 #include "commandline.h"
 
 #include "console.h"
+#include "namebytes.h"
 #include "qtoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -35,10 +37,44 @@ void letQtOptionsPast(QCommandLineParser &parser)
 QString description()
 {
     return u"Changes the gold, wood and oil of the players in a Korvanth II saved game: in its\n"
-           u"window, or with --show and --player on the command line, with no window.\n\nExamples:\n"
+           u"window, or with --show and --player on the command line, with no window. On the\n"
+           u"command line the player and the amounts are plain whole numbers, digits alone,\n"
+           u"whatever the locale.\n\nExamples:\n"
            u"  krv2sge --show slot1.sav\n"
            u"  krv2sge --player 2 --gold 5000 --oil 0 slot1.sav"_s;
 }
+
+// After the options, as a manual page has them.
+QString exitStatuses()
+{
+    return u"Exit status:\n"
+           u"  0  The window was closed, or the command line did its work.\n"
+           u"  1  A failure, told in one line: the save is missing or cannot be read or\n"
+           u"     written, the player is not from 1 to 8, an amount is above its limit, or\n"
+           u"     the output could not be written.\n"
+           u"  2  A misuse: an unknown option, an option given twice, a number that is not\n"
+           u"     plain digits, options that do not go together, or no save named."_s;
+}
+
+bool isPlainDigits(const QString &value)
+{
+    return !value.isEmpty()
+           && std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// "02" and "0000" are 2 and 0, as a script means them, however many digits there are.
+QString withoutLeadingZeros(const QString &digits)
+{
+    const qsizetype firstNonZero = digits.indexOf(QRegularExpression(u"[^0]"_s));
+    return firstNonZero < 0 ? u"0"_s : digits.sliced(firstNonZero);
+}
+
+// An option that takes a whole number, with the range that the player is told of.
+struct NumberOption
+{
+    QCommandLineOption option;
+    QString range;
+};
 
 // The options that show or change a save from the command line instead of in the window.
 class SaveOptions
@@ -48,31 +84,38 @@ public:
     {
         for (const savefile::ResourceField &field : savefile::resourceFields) {
             const QString word = QLatin1String(field.word);
-            m_amounts.emplace_back(word, u"With --player: the player's new "_s + word + u", from 0 to "_s
-                                             + QString::number(field.limit) + u'.',
-                                   u"amount"_s);
+            const QString range = u"a whole number from 0 to "_s + QString::number(field.limit);
+            m_amounts.push_back({QCommandLineOption(word, u"With --player: the player's new "_s + word + u", "_s + range
+                                                              + u", in plain digits."_s,
+                                                    u"amount"_s),
+                                 range});
         }
     }
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.addOption(m_show);
-        parser.addOption(m_player);
-        for (const QCommandLineOption &amount : m_amounts)
-            parser.addOption(amount);
+        parser.addOption(m_player.option);
+        for (const NumberOption &amount : m_amounts)
+            parser.addOption(amount.option);
     }
 
     [[nodiscard]] bool anySet(const QCommandLineParser &parser) const
     {
-        return parser.isSet(m_show) || parser.isSet(m_player) || anyAmountSet(parser);
+        return parser.isSet(m_show) || parser.isSet(m_player.option) || anyAmountSet(parser);
     }
 
-    /// Why the options cannot go together; empty when they can.
+    /// Why the options cannot be taken; empty when they can. Each number's form is checked before
+    /// the save's name is asked for: "--player s.sav" names no player, rather than no save.
     [[nodiscard]] QString misuse(const QCommandLineParser &parser, const QString &saveFile) const
     {
-        if (parser.isSet(m_show) && (parser.isSet(m_player) || anyAmountSet(parser)))
+        if (const QString repeated = repeatedOption(parser); !repeated.isEmpty())
+            return u"--"_s + repeated + u" can be given only once."_s;
+        if (const QString malformed = malformedNumber(parser); !malformed.isEmpty())
+            return malformed;
+        if (parser.isSet(m_show) && (parser.isSet(m_player.option) || anyAmountSet(parser)))
             return u"--show changes nothing: leave out --player, --gold, --wood and --oil."_s;
-        if (!parser.isSet(m_show) && !parser.isSet(m_player))
+        if (!parser.isSet(m_show) && !parser.isSet(m_player.option))
             return u"--gold, --wood and --oil change the player that --player names."_s;
         if (saveFile.isEmpty())
             return u"Name the save file."_s;
@@ -86,10 +129,11 @@ public:
         saveCommand.kind = parser.isSet(m_show) ? cli::SaveCommand::Kind::Show : cli::SaveCommand::Kind::Change;
         saveCommand.saveFile = path;
         saveCommand.saveFileName = name;
-        saveCommand.player = parser.value(m_player);
+        if (parser.isSet(m_player.option))
+            saveCommand.player = withoutLeadingZeros(parser.value(m_player.option));
         for (std::size_t i = 0; i < m_amounts.size(); ++i) {
-            if (parser.isSet(m_amounts[i]))
-                saveCommand.amounts[i] = parser.value(m_amounts[i]);
+            if (parser.isSet(m_amounts[i].option))
+                saveCommand.amounts[i] = withoutLeadingZeros(parser.value(m_amounts[i].option));
         }
         return saveCommand;
     }
@@ -98,26 +142,74 @@ private:
     [[nodiscard]] bool anyAmountSet(const QCommandLineParser &parser) const
     {
         return std::any_of(m_amounts.cbegin(), m_amounts.cend(),
-                           [&parser](const QCommandLineOption &amount) { return parser.isSet(amount); });
+                           [&parser](const NumberOption &amount) { return parser.isSet(amount.option); });
+    }
+
+    [[nodiscard]] std::vector<const NumberOption *> numberOptions() const
+    {
+        std::vector<const NumberOption *> options{&m_player};
+        for (const NumberOption &amount : m_amounts)
+            options.push_back(&amount);
+        return options;
+    }
+
+    // The first of these options that the arguments give more than once, as the arguments name it.
+    [[nodiscard]] QString repeatedOption(const QCommandLineParser &parser) const
+    {
+        QStringList names = m_show.names();
+        for (const NumberOption *number : numberOptions())
+            names += number->option.names();
+        const QStringList given = parser.optionNames();
+        for (const QString &name : names) {
+            if (given.count(name) > 1)
+                return name;
+        }
+        return {};
+    }
+
+    // Why the first number given that is not plain digits is refused: the option, what it takes
+    // and what it got.
+    [[nodiscard]] QString malformedNumber(const QCommandLineParser &parser) const
+    {
+        for (const NumberOption *number : numberOptions()) {
+            const QString value = parser.value(number->option);
+            if (parser.isSet(number->option) && !isPlainDigits(value))
+                return u"--"_s + number->option.names().constFirst() + u" takes "_s + number->range
+                       + u" in plain digits, not \""_s + value + u"\"."_s;
+        }
+        return {};
     }
 
     QCommandLineOption m_show{u"show"_s, u"Prints the gold, wood and oil of the eight players in the save."_s};
-    QCommandLineOption m_player{u"player"_s,
-                                u"Changes the amounts of this player, 1 to 8, with the window's checks and backup, "
-                                u"and prints them."_s,
-                                u"number"_s};
+    NumberOption m_player{QCommandLineOption(u"player"_s,
+                                             u"Changes the amounts named of this player, 1 to 8, with the window's "
+                                             u"checks and backup, and prints the player's line."_s,
+                                             u"number"_s),
+                          u"a number from 1 to 8"_s};
     // Gold, wood and oil, in the order of savefile::resourceFields.
-    std::vector<QCommandLineOption> m_amounts;
+    std::vector<NumberOption> m_amounts;
 };
 
 int exitStatus(const CommandLine &commandLine)
 {
-    return commandLine.request == CommandLine::Request::Misuse ? misuseStatus : 0;
+    switch (commandLine.request) {
+    case CommandLine::Request::Misuse:
+        return misuseStatus;
+    case CommandLine::Request::Failure:
+        return cli::failureStatus;
+    default:
+        return 0;
+    }
+}
+
+bool isError(const CommandLine &commandLine)
+{
+    return exitStatus(commandLine) != 0;
 }
 
 } // namespace
 
-CommandLine readCommandLine(const QStringList &arguments)
+CommandLine readCommandLine(const QStringList &arguments, const UnreadableArguments &unreadable)
 {
     QCommandLineParser parser;
     // As Qt reads its options: -platform is one option, not -p -l -a ...
@@ -141,7 +233,7 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (!understood)
         return misuse(parser.errorText());
     if (parser.isSet(help))
-        return {CommandLine::Request::Help, {}, {}, parser.helpText().trimmed(), {}};
+        return {CommandLine::Request::Help, {}, {}, parser.helpText().trimmed() + u"\n\n"_s + exitStatuses(), {}};
     if (parser.isSet(version))
         return {CommandLine::Request::Version, {}, {},
                 QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion(), {}};
@@ -151,26 +243,32 @@ CommandLine readCommandLine(const QStringList &arguments)
     const QString name = files.value(0);
     // The open-file dialog, too, answers a full path.
     const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
+    const QString unreadableName = unreadable.value(name);
+    const QString unreadableMessage =
+        unreadableName.isEmpty() ? QString() : savefile::unreadableNameMessage(unreadableName);
     if (!saveOptions.anySet(parser))
-        return {CommandLine::Request::Start, path, name, {}, {}};
+        return {CommandLine::Request::Start, unreadableName.isEmpty() ? path : QString(), name, unreadableMessage, {}};
     if (const QString reason = saveOptions.misuse(parser, name); !reason.isEmpty())
         return misuse(reason);
+    if (!unreadableName.isEmpty())
+        return {CommandLine::Request::Failure, {}, {}, unreadableMessage, {}};
     return {CommandLine::Request::SaveCommand, {}, {}, {}, saveOptions.command(parser, path, name)};
 }
 
 std::optional<int> printMessage(const CommandLine &commandLine)
 {
-    const bool misuse = commandLine.request == CommandLine::Request::Misuse;
-    if (!platform::printToConsole(commandLine.message, misuse))
+    const bool error = isError(commandLine);
+    const platform::Printing printing = platform::printToConsole(
+        error ? QStringList() : QStringList{commandLine.message}, error ? commandLine.message : QString());
+    if (printing == platform::Printing::NowhereToPrint)
         return std::nullopt;
-    return exitStatus(commandLine);
+    return platform::exitStatusAfter(printing, exitStatus(commandLine));
 }
 
 int showMessage(const CommandLine &commandLine, platform::MessageBoxes &messageBoxes)
 {
-    const bool misuse = commandLine.request == CommandLine::Request::Misuse;
     // No window exists yet for the box to stand over.
-    const auto style = misuse ? platform::MessageBoxStyle::Error : platform::MessageBoxStyle::Plain;
+    const auto style = isError(commandLine) ? platform::MessageBoxStyle::Error : platform::MessageBoxStyle::Plain;
     messageBoxes.show(nullptr, commandLine.message, style);
     return exitStatus(commandLine);
 }

@@ -1,6 +1,8 @@
 #include "start.h"
 
 #include "commandline.h"
+#include "console.h"
+#include "desktopreach.h"
 #include "desktopfonts.h"
 #include "endrequest.h"
 #include "frmMain.h"
@@ -22,14 +24,16 @@ namespace {
 // there is none, as in a terminal over ssh.
 CommandLine readArguments(int &argc, char **argv)
 {
+    const UnreadableArguments unreadable = unreadableArguments(argc, argv);
     const QCoreApplication console(argc, argv);
-    return readCommandLine(QCoreApplication::arguments());
+    return readCommandLine(QCoreApplication::arguments(), unreadable);
 }
 
 } // namespace
 
 int run(int &argc, char **argv)
 {
+    platform::occupyClosedStandardStreams();
     const platform::InstanceMarker runningFromThisFolder;
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
@@ -45,7 +49,9 @@ int run(int &argc, char **argv)
             return *status;
     }
 
+    platform::DesktopReach desktopReach;
     QApplication application(argc, argv);
+    desktopReach.reached();
     platform::useSystemStandInsForDesktopFonts();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
@@ -62,6 +68,8 @@ int run(int &argc, char **argv)
     platform::showCentred(window);
     if (!commandLine.saveFile.isEmpty())
         window.openNamedFile(commandLine.saveFile, commandLine.saveFileName);
+    if (!commandLine.message.isEmpty())
+        messageBoxes.show(&window, commandLine.message, platform::MessageBoxStyle::Error);
     return QApplication::exec();
 }
 

@@ -212,11 +212,7 @@ Outcome run(const SaveCommand &command, savefile::FileSystem &fileSystem)
 int print(const Outcome &outcome)
 {
     // Started from the Windows desktop, the program has nowhere to print; the status still tells.
-    for (const QString &line : outcome.output)
-        (void)platform::printToConsole(line, false);
-    if (!outcome.error.isEmpty())
-        (void)platform::printToConsole(outcome.error, true);
-    return outcome.exitStatus;
+    return platform::exitStatusAfter(platform::printToConsole(outcome.output, outcome.error), outcome.exitStatus);
 }
 
 } // namespace cli

@@ -44,7 +44,8 @@ inline constexpr int failureStatus = 1;
 /// player's line.
 [[nodiscard]] Outcome run(const SaveCommand &command, savefile::FileSystem &fileSystem);
 
-/// Prints the outcome on the console and answers the exit status.
+/// Prints the outcome on the console, its error after the program's name, and answers the exit
+/// status: the outcome's, or a failure where its output could not be written.
 [[nodiscard]] int print(const Outcome &outcome);
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <string>
 
@@ -32,30 +33,46 @@ bool isOpen(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// What a failed write comes to, in the system's words.
+WrittenLine failedWrite()
+{
+    return {Printing::Failed, qt_error_string(static_cast<int>(GetLastError()))};
+}
+
+WrittenLine written(bool succeeded)
+{
+    return succeeded ? WrittenLine{} : failedWrite();
+}
+
 // A program without a console window of its own, started from a command prompt, gets no handles to
 // that console, but may join it for a moment.
-bool writeToParentConsole(const QString &text)
+WrittenLine writeToParentConsole(const QString &text)
 {
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
-        return false;
+        return {Printing::NowhereToPrint, {}};
     const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool written = console != INVALID_HANDLE_VALUE && writeLine(console, text);
+    const WrittenLine line = console == INVALID_HANDLE_VALUE ? failedWrite() : written(writeLine(console, text));
     if (console != INVALID_HANDLE_VALUE)
         CloseHandle(console);
     FreeConsole();
-    return written;
+    return line;
 }
 
 } // namespace
 
-bool printToConsole(const QString &text, bool isError)
+WrittenLine writeToConsole(const QString &text, bool isError)
 {
     // Output sent to a pipe or a file, as by a script, arrives as a handle of its own.
     const HANDLE handle = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (isOpen(handle))
-        return writeLine(handle, text);
+        return written(writeLine(handle, text));
     return writeToParentConsole(text);
+}
+
+// A Windows program is given handles, not descriptors that a file it opens could take.
+void occupyClosedStandardStreams()
+{
 }
 
 } // namespace platform

@@ -207,7 +207,9 @@ void tst_CommandLine::programPrintsAndEnds()
     const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
     const QString printedError = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
-    QVERIFY2(errorOutput.isEmpty() ? printedError.isEmpty() : printedError.startsWith(errorOutput), qPrintable(printedError));
+    // Each message after the program's name, as command-line tools begin theirs.
+    QVERIFY2(errorOutput.isEmpty() ? printedError.isEmpty() : printedError.startsWith("krv2sge: " + errorOutput),
+             qPrintable(printedError));
     // A usage error is one line.
     if (!errorOutput.isEmpty())
         QCOMPARE(printedError.count(u'\n'), 1);

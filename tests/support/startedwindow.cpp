@@ -1,9 +1,10 @@
 // The program's own start, which once its window is up prints what Qt made of the command line,
-// one "what: how" line each, and ends. Qt's options act in Qt, out of sight of the program's
+// one "what: how" line each, and the text of each message box open over it, and ends. Qt's options act in Qt, out of sight of the program's
 // output, so this is how a test sees them act.
 #include "start.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 #include <QWidget>
 
@@ -22,6 +23,10 @@ void reportAndEnd()
     for (const QWidget *window : windows) {
         if (!window->isVisible())
             continue;
+        if (const auto *box = qobject_cast<const QMessageBox *>(window)) {
+            printLine("message", box->text());
+            continue;
+        }
         printLine("platform", QGuiApplication::platformName());
         printLine("direction", window->layoutDirection() == Qt::RightToLeft ? QStringLiteral("right-to-left")
                                                                              : QStringLiteral("left-to-right"));
@@ -32,6 +37,8 @@ void reportAndEnd()
     }
     std::fflush(stdout);
     QApplication::closeAllWindows();
+    // Where a message box was open, its own event loop was running, and the program's is yet to.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 // Runs in the constructor of each application object; the first one only reads the arguments.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace savefile {
+
+/// A name as the system holds it, in `bytes`, where they are no UTF-8: Qt reads every name as
+/// UTF-8 and puts a stand-in for each byte that is none, so that the name no longer leads to the
+/// file. Answers the name as a player can find it again: the UTF-8 as it is, each other byte as
+/// \xE4. Empty where the name is UTF-8 throughout.
+[[nodiscard]] std::optional<QString> shownIfNotUtf8(const QByteArray &bytes);
+
+/// What a player is told of a save whose name is no UTF-8, named as shownIfNotUtf8 shows it.
+[[nodiscard]] QString unreadableNameMessage(const QString &shownName);
+
+} // namespace savefile
