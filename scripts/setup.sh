@@ -8,9 +8,10 @@ build_dir="$project_root/build"
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-dejavu-core)
 # For the tests: installing, packaging and checking the package, the real window, clang-tidy,
-# and the fuzzers' clang.
+# the fuzzers' clang, and the locales' sources, from which the command line's tests make German
+# and French with localedef.
 test_packages=(desktop-file-utils appstream libxml2-utils groff-base dpkg-dev lintian file
-               xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev)
+               xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev locales)
 
 missing_packages() {
     local package
