@@ -1,5 +1,9 @@
 #include "backup.h"
+#include "changeinathread.h"
+#include "changelock.h"
 #include "editorfixture.h"
+#include "localfilesystem.h"
+#include "savecommand.h"
 #include "savefixture.h"
 #include "systemfiles.h"
 
@@ -76,6 +80,14 @@ private slots:
     void failedWriteThatCannotBePutBackIsTold();
     void failingDriveLeavesTheSaveAsItWasOrSaysSo_data();
     void failingDriveLeavesTheSaveAsItWasOrSaysSo();
+    void failedWriteOfAShortFileLeavesItsLength_data();
+    void failedWriteOfAShortFileLeavesItsLength();
+
+    void saveWhoseBackupWouldBeItselfIsRefused_data();
+    void saveWhoseBackupWouldBeItselfIsRefused();
+    void saveHeldByAnotherProgramIsToldAfterAWait();
+    void saveBesideAChangeFromTheCommandLine_data();
+    void saveBesideAChangeFromTheCommandLine();
 
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -634,6 +646,145 @@ void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo()
 
     QCOMPARE(m_editor->caption(), saved);
     QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 301989887, 301989887, 587202559));
+    QCOMPARE(readFile(backup()), numberedSave());
+}
+
+void tst_Save::failedWriteOfAShortFileLeavesItsLength_data()
+{
+    QTest::addColumn<int>("failingCall");
+
+    // Player 1's gold and oil lie past the end of a 500-byte file, its wood inside it.
+    for (int write = 1; write <= 12; ++write)
+        QTest::addRow("write-%d", write) << firstCallOfTheWrites + 2 * write - 1;
+    QTest::newRow("close") << firstCallOfTheRefill - 1;
+}
+
+// The window lengthens a short file to hold the twelve bytes; a write that fails part-way puts
+// back the length with the bytes, so that the save is exactly as it was.
+void tst_Save::failedWriteOfAShortFileLeavesItsLength()
+{
+    QFETCH(int, failingCall);
+    const QByteArray before = numberedSave().first(500);
+    writeFile(savePath(), before);
+    openSave();
+    typeAmounts(QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"));
+    m_editor->fileSystem.clearLog();
+    m_editor->fileSystem.failCall(failingCall, QStringLiteral("The disk is full."));
+
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{QStringLiteral("The disk is full.")});
+    QCOMPARE(readFile(savePath()), before);
+    QCOMPARE(readFile(backup()), before);
+
+    pressSave();
+
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(before, 1, 11, 12, 13));
+}
+
+void tst_Save::saveWhoseBackupWouldBeItselfIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("bak-extension") << "slot1.bak" << true;
+    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << true;
+    QTest::newRow("bak-of-three-letters") << "bak" << true;
+    // Windows takes the names without regard to case, so that slot1.BAK's backup slot1.bak is
+    // the file itself; elsewhere it is a file of its own.
+    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK" << onWindows();
+    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << false;
+}
+
+// Changing the only copy of a save with no earlier copy beside it would leave no way back.
+void tst_Save::saveWhoseBackupWouldBeItselfIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QVERIFY(QFile::remove(savePath()));
+    writeFile(path(name), numberedSave());
+    openSave(name);
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+
+    pressSave();
+
+    const QStringList entries = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (!refused) {
+        QCOMPARE(m_editor->caption(), saved);
+        QCOMPARE(entries.size(), 2);
+        return;
+    }
+    QCOMPARE(m_editor->messageBoxes.texts(),
+             QStringList{name + QStringLiteral(" cannot be changed: its backup would be the file itself. Rename "
+                                               "it to end in .sav first.")});
+    QCOMPARE(m_editor->messageBoxes.shown.constFirst().style, platform::MessageBoxStyle::Error);
+    QCOMPARE(readFile(path(name)), numberedSave());
+    QCOMPARE(entries, QStringList{name});
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+}
+
+void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
+{
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    savefile::LocalFileSystem anotherProgram;
+    const std::unique_ptr<savefile::FileLock> held = anotherProgram.tryToLock(savePath());
+    QVERIFY(held);
+
+    pressSave();
+
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{savefile::heldByAnotherChangeMessage()});
+    QCOMPARE(readFile(savePath()), numberedSave());
+    // The backup comes first in the window, whatever stops the Save after it.
+    QCOMPARE(readFile(backup()), numberedSave());
+    QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+}
+
+void tst_Save::saveBesideAChangeFromTheCommandLine_data()
+{
+    QTest::addColumn<bool>("saveFirst"); // else the command line's change holds the save first
+
+    QTest::newRow("change-waits-for-the-save") << true;
+    QTest::newRow("save-waits-for-the-change") << false;
+}
+
+// One is held inside its write while the other finds the save held: the other waits, then lands
+// whole after it. The window writes all three amounts it shows, so a change before it is written
+// over, as a Save of the window has always done.
+void tst_Save::saveBesideAChangeFromTheCommandLine()
+{
+    QFETCH(bool, saveFirst);
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    cli::SaveCommand woodFromTheCommandLine;
+    woodFromTheCommandLine.kind = cli::SaveCommand::Kind::Change;
+    woodFromTheCommandLine.saveFile = woodFromTheCommandLine.saveFileName = savePath();
+    woodFromTheCommandLine.player = QStringLiteral("1");
+    woodFromTheCommandLine.amounts[1] = QStringLiteral("777");
+    const ChangeInAThread::Change change = [&](savefile::FileSystem &fileSystem) {
+        return cli::run(woodFromTheCommandLine, fileSystem).exitStatus;
+    };
+    std::unique_ptr<ChangeInAThread> other;
+    if (saveFirst) {
+        m_editor->fileSystem.beforeCall(QStringLiteral("writeByte"), 1, [&] {
+            other = std::make_unique<ChangeInAThread>(change, QStringLiteral("tryToLock"), 2);
+            QVERIFY(other->waitUntilStopped());
+            other->letGo();
+        });
+    } else {
+        other = std::make_unique<ChangeInAThread>(change, QStringLiteral("writeByte"), 1);
+        QVERIFY(other->waitUntilStopped());
+        m_editor->fileSystem.beforeCall(QStringLiteral("tryToLock"), 2, [&] { other->letGo(); });
+    }
+
+    pressSave();
+
+    QVERIFY(other);
+    QCOMPARE(other->finish(), 0);
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList());
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, saveFirst ? 777 : 1002, 1003));
     QCOMPARE(readFile(backup()), numberedSave());
 }
 

@@ -1,4 +1,6 @@
 #include "backup.h"
+#include "changeinathread.h"
+#include "changelock.h"
 #include "recordingfilesystem.h"
 #include "savecommand.h"
 #include "savefixture.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,14 +88,6 @@ struct Printed
     QString error;
 };
 
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromLocal8Bit(bytes).split(u'\n');
-    if (lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The built program, as a shell or a script starts it, with no desktop to reach: none is needed.
 Printed runProgram(const QString &program, const QStringList &arguments, const QString &locale)
 {
@@ -106,12 +101,12 @@ Printed runProgram(const QString &program, const QStringList &arguments, const Q
     process.start(program, arguments, QIODevice::ReadOnly | QIODevice::Text);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    QStringList errors = linesOf(process.readAllStandardError());
+    QStringList errors = printedLines(process.readAllStandardError());
     // Each message begins with the program's name, as command-line tools begin theirs.
     const QString programName = QStringLiteral("krv2sge: ");
     for (QString &error : errors)
         error = error.startsWith(programName) ? error.sliced(programName.size()) : u"(unnamed) "_s + error;
-    return {process.exitCode(), linesOf(process.readAllStandardOutput()), errors.join(u'\n')};
+    return {process.exitCode(), printedLines(process.readAllStandardOutput()), errors.join(u'\n')};
 }
 
 enum class Backup { None, OfTheSaveAsItWas };
@@ -129,6 +124,21 @@ cli::SaveCommand changeOfPlayer2(const QString &save)
 }
 
 const QByteArray changedSave = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
+
+// A change of player 2's `resource` alone.
+cli::SaveCommand changeOfPlayer2(const QString &save, Resource resource, quint32 amount)
+{
+    cli::SaveCommand command = changeOfPlayer2(save);
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+        command.amounts[i] = savefile::resourceFields[i].resource == resource ? std::optional(QString::number(amount))
+                                                                           : std::nullopt;
+    return command;
+}
+
+ChangeInAThread::Change runOf(const cli::SaveCommand &command)
+{
+    return [command](savefile::FileSystem &fileSystem) { return cli::run(command, fileSystem).exitStatus; };
+}
 
 } // namespace
 
@@ -152,6 +162,11 @@ private slots:
     void faultAtAnyCallOfAChange();
     void killedAtAnySystemCallOfAChangeLosesNothing();
 
+    void saveWhoseBackupWouldBeItselfIsRefused_data();
+    void saveWhoseBackupWouldBeItselfIsRefused();
+    void saveHeldByAnotherProgramIsToldAfterAWait();
+    void twoChangesAtOnceBothLand();
+
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_dir->filePath(name); }
     [[nodiscard]] QString savePath() const { return path(QStringLiteral("slot1.sav")); }
@@ -165,6 +180,9 @@ private:
     // Runs the change in a child that is killed just before its call `callNumber`: a system call
     // on Linux, a Win32 file call on Windows. `ranToTheEnd` where it made fewer calls.
     void changeKilledBefore(int callNumber, bool &ranToTheEnd);
+    // Runs the change held just before the first byte of its write until `whileHeld` returns: in a
+    // child stopped at that system call on Linux, in a thread stopped at that call on Windows.
+    void changeHeldInsideItsWrite(const cli::SaveCommand &command, const std::function<void()> &whileHeld);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -306,6 +324,9 @@ void tst_SaveCommand::commandLines()
     QCOMPARE(printed.error.section(QStringLiteral(" Usage: "), 0, 0), withPaths({error}).constFirst());
     QCOMPARE(readFile(savePath()), saveAfter);
     QCOMPARE(QFile::exists(this->backup()), backup == Backup::OfTheSaveAsItWas);
+    // Nothing else is made, whatever the outcome.
+    QCOMPARE(entries(), backup == Backup::OfTheSaveAsItWas ? QStringList({u"slot1.bak"_s, u"slot1.sav"_s})
+                                                           : QStringList{u"slot1.sav"_s});
     if (backup == Backup::OfTheSaveAsItWas)
         QCOMPARE(readFile(this->backup()), save);
 }
@@ -451,6 +472,14 @@ void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
     ranToTheEnd = child->exitCode() == 0;
 }
 
+void tst_SaveCommand::changeHeldInsideItsWrite(const cli::SaveCommand &command, const std::function<void()> &whileHeld)
+{
+    ChangeInAThread held(runOf(command), u"writeByte"_s, 1);
+    QVERIFY(held.waitUntilStopped());
+    whileHeld();
+    QCOMPARE(held.finish(), 0);
+}
+
 namespace {
 
 QString whyChangesCannotBeKilled()
@@ -472,6 +501,26 @@ void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
                 throw std::runtime_error("the change failed");
         },
         [&](const systemfiles::SystemCall &) { return ++calls == callNumber; });
+}
+
+void tst_SaveCommand::changeHeldInsideItsWrite(const cli::SaveCommand &command, const std::function<void()> &whileHeld)
+{
+    bool held = false;
+    const bool ended = systemfiles::runTraced(
+        [&] {
+            savefile::LocalFileSystem fileSystem;
+            if (cli::run(command, fileSystem).exitStatus != 0)
+                throw std::runtime_error("the change failed");
+        },
+        [&](const systemfiles::SystemCall &call) {
+            if (call.writesAtAnOffset && !held) {
+                held = true;
+                whileHeld();
+            }
+            return false;
+        });
+    QVERIFY(ended);
+    QVERIFY(held);
 }
 
 namespace {
@@ -531,6 +580,93 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
     }
     QVERIFY(killedBeforeTheBackup > 0);
     QVERIFY(killedWithTheBackupMade > 0);
+}
+
+void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("bak-extension") << "slot1.bak" << true;
+    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << true;
+    // Windows takes names without regard to case: slot1.BAK's backup slot1.bak is the file itself.
+    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK"
+                                                 << (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows);
+    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << false;
+}
+
+// A change there would leave no earlier copy of the save: it is refused, and the folder is as it was.
+void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    writeFile(path(name), numberedSave());
+
+    const Printed printed =
+        runProgram(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", path(name)}, QStringLiteral("C"));
+
+    if (!refused) {
+        QCOMPARE(printed.exitStatus, 0);
+        QCOMPARE(readFile(path(name)), withAmounts(numberedSave(), 2, 5, 2002, 2003));
+        QCOMPARE(entries().size(), 2);
+        return;
+    }
+    QCOMPARE(printed.exitStatus, 1);
+    QCOMPARE(printed.error, path(name) + u" cannot be changed: its backup would be the file itself. Rename it "
+                                                u"to end in .sav first."_s);
+    QCOMPARE(printed.output, QStringList());
+    QCOMPARE(readFile(path(name)), numberedSave());
+    QCOMPARE(entries(), QStringList{name});
+}
+
+void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait()
+{
+    writeFile(savePath(), numberedSave());
+    savefile::LocalFileSystem anotherProgram;
+    const std::unique_ptr<savefile::FileLock> held = anotherProgram.tryToLock(savePath());
+    QVERIFY(held);
+
+    const Printed printed =
+        runProgram(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", savePath()}, QStringLiteral("C"));
+
+    QCOMPARE(printed.exitStatus, 1);
+    QCOMPARE(printed.error, u"Cannot lock the save "_s + savePath() + u": "_s
+                                      + savefile::heldByAnotherChangeMessage());
+    QCOMPARE(printed.output, QStringList());
+    QCOMPARE(readFile(savePath()), numberedSave());
+    QCOMPARE(entries(), QStringList{u"slot1.sav"_s});
+}
+
+// Each round one change is held inside its write while the other finds the save held and waits:
+// the waiting one lands after it, and neither loses the other's amount.
+void tst_SaveCommand::twoChangesAtOnceBothLand()
+{
+    SKIP_IF_CANNOT(whyChangesCannotBeKilled());
+    writeFile(savePath(), numberedSave());
+    QByteArray expected = numberedSave();
+    for (quint32 round = 1; round <= 10; ++round) {
+        const Resource first = round % 2 == 0 ? Resource::Gold : Resource::Wood;
+        const Resource second = round % 2 == 0 ? Resource::Wood : Resource::Gold;
+        std::unique_ptr<ChangeInAThread> waiting;
+
+        changeHeldInsideItsWrite(::changeOfPlayer2(savePath(), first, 100 + round), [&] {
+            // It stops before its second try, having found the save held once.
+            waiting = std::make_unique<ChangeInAThread>(runOf(::changeOfPlayer2(savePath(), second, 200 + round)),
+                                                        u"tryToLock"_s, 2);
+            QVERIFY(waiting->waitUntilStopped());
+            waiting->letGo();
+        });
+
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(waiting);
+        QCOMPARE(waiting->finish(), 0);
+        savefixture::setAmount(expected, first, 2, 100 + round);
+        savefixture::setAmount(expected, second, 2, 200 + round);
+        QCOMPARE(readFile(savePath()), expected);
+    }
+    QCOMPARE(readFile(backup()), numberedSave());
+    QCOMPARE(entries(), QStringList({u"slot1.bak"_s, u"slot1.sav"_s}));
 }
 
 int main(int argc, char *argv[])

@@ -62,6 +62,8 @@ private slots:
 
     void writeChangesOnlyThePlayersTwelveBytes_data();
     void writeChangesOnlyThePlayersTwelveBytes();
+    void writeOfNamedAmountsTouchesOnlyTheirBytes_data();
+    void writeOfNamedAmountsTouchesOnlyTheirBytes();
     void writeRoundsAndRefills_data();
     void writeRoundsAndRefills();
     void writeTraceMessagesAndOrderOfCalls();
@@ -254,6 +256,44 @@ void tst_SaveFileAccess::writeChangesOnlyThePlayersTwelveBytes()
         if (!savefixture::fieldOffsets(player).contains(offset))
             QCOMPARE(after[offset], before[offset]);
     }
+}
+
+void tst_SaveFileAccess::writeOfNamedAmountsTouchesOnlyTheirBytes_data()
+{
+    QTest::addColumn<QStringList>("amounts"); // gold, wood, oil; empty for one not named
+
+    QTest::newRow("gold-alone") << QStringList{"5", "", ""};
+    QTest::newRow("wood-alone") << QStringList{"", "6", ""};
+    QTest::newRow("oil-alone") << QStringList{"", "", "7"};
+    QTest::newRow("gold-and-oil") << QStringList{"5", "", "7"};
+    QTest::newRow("none") << QStringList{"", "", ""};
+}
+
+// Only the named fields' bytes are read, written or changed: whatever the others hold stays.
+void tst_SaveFileAccess::writeOfNamedAmountsTouchesOnlyTheirBytes()
+{
+    QFETCH(QStringList, amounts);
+    const QByteArray before = savefixture::canaryBytes(596);
+    writeFile(savePath(), before);
+    m_window->player = QStringLiteral("3");
+    savefile::SaveFileAccess::Amounts named;
+    QByteArray expected = before;
+    QList<qint64> touched;
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i) {
+        if (amounts[qsizetype(i)].isEmpty())
+            continue;
+        named[i] = amounts[qsizetype(i)];
+        setAmount(expected, savefile::resourceFields[i].resource, 3, amounts[qsizetype(i)].toUInt());
+        for (int byte = 0; byte < savefile::fieldSize; ++byte)
+            touched += savefile::fieldStart(savefile::resourceFields[i], 3) + byte;
+    }
+
+    m_access->writeAmounts(savePath(), named);
+
+    QCOMPARE(readFile(savePath()), expected);
+    for (const qint64 offset : m_fileSystem->seekOffsets())
+        QVERIFY2(touched.contains(offset), qPrintable(QString::number(offset)));
+    QCOMPARE(m_fileSystem->log().filter(QStringLiteral("writeByte")).size(), touched.size());
 }
 
 void tst_SaveFileAccess::writeRoundsAndRefills_data()

@@ -78,6 +78,13 @@ void RecordingFileSystem::beforeCall(int callNumber, std::function<void()> actio
     m_action = std::move(action);
 }
 
+void RecordingFileSystem::beforeCall(const QString &name, int occurrence, std::function<void()> action)
+{
+    m_namedActionCall = name;
+    m_namedActionCountdown = occurrence;
+    m_namedAction = std::move(action);
+}
+
 void RecordingFileSystem::clearLog()
 {
     m_log.clear();
@@ -96,6 +103,8 @@ QList<qint64> RecordingFileSystem::seekOffsets() const
 void RecordingFileSystem::record(const QString &call)
 {
     m_log += call;
+    if (m_namedAction && call.section(u' ', 0, 0) == m_namedActionCall && --m_namedActionCountdown == 0)
+        std::exchange(m_namedAction, {})();
     if (++m_calls == m_actionCall) {
         m_actionCall.reset();
         std::exchange(m_action, {})();

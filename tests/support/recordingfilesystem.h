@@ -19,6 +19,9 @@ public:
     void stopFailing();
     /// Runs `action` just before call number `callNumber` (counted from 1 after this) goes on.
     void beforeCall(int callNumber, std::function<void()> action);
+    /// Runs `action` just before the `occurrence`-th call named `name` (as the log names it, such
+    /// as "writeByte" or "tryToLock"), counted from 1 after this, goes on.
+    void beforeCall(const QString &name, int occurrence, std::function<void()> action);
     void clearLog();
 
     /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "size",
@@ -44,4 +47,7 @@ private:
     int m_calls = 0;
     std::optional<int> m_actionCall;
     std::function<void()> m_action;
+    QString m_namedActionCall;
+    int m_namedActionCountdown = 0;
+    std::function<void()> m_namedAction;
 };

@@ -133,6 +133,8 @@ struct SystemCall
 {
     /// The path of what the call flushes to the disk; empty for calls of other kinds.
     QString flushed;
+    /// Yes for a write of bytes at an offset, as the save's bytes are written.
+    bool writesAtAnOffset = false;
 };
 
 /// Runs `work` in a child process that stops before each of its system calls; the child is killed

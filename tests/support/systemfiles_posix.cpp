@@ -220,7 +220,7 @@ bool runTraced(const std::function<void()> &work, const std::function<bool(const
         const QString flushed = call.number == SYS_fsync
             ? QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(call.process).arg(call.firstArgument))
             : QString();
-        return killBefore({flushed});
+        return killBefore({flushed, call.number == SYS_pwrite64});
     });
 }
 
