@@ -3,6 +3,7 @@
 // no UTF-8. Each runs the program as a shell starts it.
 #include "editorfixture.h"
 #include "savefixture.h"
+#include "startedprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +47,6 @@ struct Ran
     QStringList output;
     QStringList errors;
 };
-
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // Where the standard streams of the program go, other than to the test.
 enum class Streams { ToTheTest, OutputToAFullDisk, OutputClosed, ErrorClosed, BothClosed };
@@ -187,7 +180,7 @@ Ran tst_CommandLineScripts::run(const QString &program, const QStringList &argum
     }
     if (process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), linesOf(process.readAllStandardOutput()), linesOf(process.readAllStandardError())};
+    return {process.exitCode(), printedLines(process.readAllStandardOutput()), printedLines(process.readAllStandardError())};
 }
 
 void tst_CommandLineScripts::numbersInPlainDigitsWhateverTheLocale_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +23,12 @@ struct OrdinaryUserCommand
 /// Empty where a program started with LC_ALL in its environment reads numbers in that locale, as
 /// a player's programs read them in theirs; otherwise why not, for QSKIP.
 [[nodiscard]] QString whyLocaleIsNotTakenFromTheEnvironment();
+
+/// What a program printed on one of its streams, a line each, without the final line break.
+[[nodiscard]] inline QStringList printedLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromLocal8Bit(bytes).split(u'\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
