@@ -48,10 +48,12 @@ QString description()
 QString exitStatuses()
 {
     return u"Exit status:\n"
-           u"  0  The window was closed, or the command line did its work.\n"
-           u"  1  A failure, told in one line: the save is missing or cannot be read or\n"
-           u"     written, the player is not from 1 to 8, an amount is above its limit, or\n"
-           u"     the output could not be written.\n"
+           u"  0  The window was closed, or the command line did its work; a change is\n"
+           u"     done even where only reading it back failed, which a line tells.\n"
+           u"  1  A failure, told in one line: the save is missing, cannot be read or\n"
+           u"     written, is too short for the player, would be its own backup or is held\n"
+           u"     by another change; the player is not from 1 to 8, an amount is above its\n"
+           u"     limit, or the output could not be written.\n"
            u"  2  A misuse: an unknown option, an option given twice, a number that is not\n"
            u"     plain digits, options that do not go together, or no save named."_s;
 }
@@ -111,7 +113,7 @@ public:
     {
         if (const QString repeated = repeatedOption(parser); !repeated.isEmpty())
             return u"--"_s + repeated + u" can be given only once."_s;
-        if (const QString malformed = malformedNumber(parser); !malformed.isEmpty())
+        if (QString malformed = malformedNumber(parser); !malformed.isEmpty())
             return malformed;
         if (parser.isSet(m_show) && (parser.isSet(m_player.option) || anyAmountSet(parser)))
             return u"--show changes nothing: leave out --player, --gold, --wood and --oil."_s;
