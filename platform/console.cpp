@@ -11,7 +11,7 @@ namespace {
 WrittenLine writeLines(const QStringList &output)
 {
     for (const QString &line : output) {
-        if (const WrittenLine written = writeToConsole(line, false); written.printing != Printing::Printed)
+        if (WrittenLine written = writeToConsole(line, false); written.printing != Printing::Printed)
             return written;
     }
     return {};
