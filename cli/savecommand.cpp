@@ -3,7 +3,6 @@
 #include "backup.h"
 #include "changelock.h"
 #include "console.h"
-#include "decimal.h"
 #include "failure.h"
 #include "savefileaccess.h"
 #include "saving.h"
@@ -118,13 +117,11 @@ bool isNamed(const SaveCommand &command)
                        [](const std::optional<QString> &amount) { return amount.has_value(); });
 }
 
-// A named amount of more digits than any limit has is out of range however large it is.
-bool isWithinLimit(const QString &amount, const savefile::ResourceField &field)
+// Plain digits with no leading zero: one of more digits than the limit has is out of range
+// however large it is.
+bool isWithinLimit(const QString &digits, const savefile::ResourceField &field)
 {
-    const bool allDigits = std::all_of(amount.begin(), amount.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (allDigits && amount.size() > QString::number(field.limit).size())
-        return false;
-    return savefile::Decimal::parse(amount).isWithin(0, field.limit);
+    return digits.size() <= QString::number(field.limit).size() && digits.toULongLong() <= field.limit;
 }
 
 // The range message of the first named amount out of its range, in the order gold, wood, oil.
@@ -171,10 +168,10 @@ Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
     if (const std::optional<QString> refused = rangeRefusal(command))
         return {failureStatus, {}, *refused};
     savefile::checkHasAWayBack(command.saveFile, command.saveFileName);
+    checkCanBeChanged(command, player, fileSystem);
     const std::unique_ptr<savefile::FileLock> lock = step(u"lock the save"_s, command.saveFileName, [&] {
         return savefile::holdForChange(fileSystem, command.saveFile);
     });
-    checkCanBeChanged(command, player, fileSystem);
     CommandFields fields = readPlayer(command, command.player, fileSystem);
     step(u"make the backup"_s, savefile::backupPath(command.saveFileName),
          [&] { savefile::backUpOnce(fileSystem, command.saveFile); });

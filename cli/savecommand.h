@@ -22,8 +22,8 @@ struct SaveCommand
     /// The save's full path, and its name as the arguments give it, to tell the player of it.
     QString saveFile;
     QString saveFileName;
-    /// With Change: the player as the arguments give it, and the new amounts in the order gold,
-    /// wood, oil; one not named keeps what the save holds.
+    /// With Change: the player, and the new amounts in the order gold, wood, oil, each as plain
+    /// ASCII digits with no leading zero, however many; one not named keeps what the save holds.
     QString player;
     std::array<std::optional<QString>, savefile::resourceFields.size()> amounts;
 };

@@ -33,12 +33,13 @@ namespace {
 const QString header = QStringLiteral("Player        Gold        Wood         Oil");
 const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
 
-// The file-system calls of a change: isOrdinaryFile for the save; tryToLock; openForWriting, size
-// and close for its length; its reading: openForReading, twelve seeks and reads, close;
+// The file-system calls of a change: isOrdinaryFile for the save; openForWriting, size and close
+// for its length; tryToLock; its reading: openForReading, twelve seeks and reads, close;
 // isOrdinaryFileInSight and copy for the backup; openForWriting, size, twelve seeks and reads of
 // the bytes it replaces, twelve seeks and writes, close; and the reading back, as before.
-constexpr int callOfTheLock = 2;
-constexpr int firstCallOfTheReading = callOfTheLock + 3 + 1;
+constexpr int firstCallOfTheLengthCheck = 2;
+constexpr int callOfTheLock = firstCallOfTheLengthCheck + 3;
+constexpr int firstCallOfTheReading = callOfTheLock + 1;
 constexpr int firstCallOfTheBackup = firstCallOfTheReading + 26;
 constexpr int firstCallOfTheWrite = firstCallOfTheBackup + 2;
 constexpr int firstCallOfTheReadingBack = firstCallOfTheWrite + 2 + 24 + 24 + 1;
@@ -412,7 +413,7 @@ QString toldOfAFailureAt(int call, const QString &save, const QString &descripti
         return u"The change was saved in "_s + save + u", but reading it back failed: "_s + description;
     if (call == callOfTheLock)
         return u"Cannot lock the save "_s + save + u": "_s + description;
-    if (call >= firstCallOfTheWrite || (call > callOfTheLock && call < firstCallOfTheReading))
+    if (call >= firstCallOfTheWrite || (call >= firstCallOfTheLengthCheck && call < callOfTheLock))
         return u"Cannot write the save "_s + save + u": "_s + description;
     if (call >= firstCallOfTheBackup)
         return u"Cannot make the backup "_s + savefile::backupPath(save) + u": "_s + description;
