@@ -283,7 +283,9 @@ void tst_CommandLineScripts::numbersInPlainDigitsWhateverTheLocale()
     if (changed.player == 0) {
         QCOMPARE(ran.output, QStringList());
         QCOMPARE(ran.errors.size(), 1);
-        QCOMPARE(ran.errors.constFirst().section(QStringLiteral(" Usage: "), 0, 0), programName + error);
+        // Windows sends a pipe the system's code page, which has no Arabic-Indic digits.
+        QCOMPARE(ran.errors.constFirst().section(QStringLiteral(" Usage: "), 0, 0),
+                 QString::fromLocal8Bit((programName + error).toLocal8Bit()));
         QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("slot1.sav")});
         QCOMPARE(readFile(savePath()), numberedSave());
         return;
