@@ -4,37 +4,18 @@
 # program started through the shortcut shows its window. Installs again over that copy, then
 # uninstalls silently: nothing of it may be left on the drive or in the registry. Around that, what
 # the installer must never do to what is already there: run another program's uninstall.exe,
-# replace or remove a file it did not make, install a second copy, or take the shortcut and the
-# entry from the copy they point at; and a copy that 1.0.0.1's installer made is found and replaced.
+# replace or remove a file it did not make, install a second copy, take the shortcut and the entry
+# from the copy they point at, or change a copy while the editor runs from it; and a copy that
+# 1.0.0.1's installer made is found and replaced. setup.exe and the uninstaller carry the
+# program's icon and are aware of the screen's dots per inch.
 set -euo pipefail
-cmake=$1
-make_installer=$2
-build_dir=$3
-version=$4
-publisher=$5
-makensis=$6
-earlier_script=$7
-other_uninstaller=$8
-source "$(dirname "$0")/../desktop/xserver.sh"
-source "$(dirname "$0")/cleanwine.sh"
+source "$(dirname "$0")/installertest.sh"
+makensis=$1
+earlier_script=$2
+other_uninstaller=$3
+windres=$4
+fileinfo=$5
 
-work=$(mktemp -d)
-cleanup() {
-    stop_clean_wine
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The installer is made while the prefix is.
-installer="$work/krv2sge-$version-windows-x64-setup.exe"
-"$cmake" -Dbuild="$build_dir" -Dinstaller="$installer" -P "$make_installer" >"$work/make.log" 2>&1 &
-making=$!
-start_xvfb "$work"
-clean_wine_prefix "$work"
-wait "$making" || fail "no installer was made: $(cat "$work/make.log")"
-staged="$installer.files/root"
-[ -f "$staged/krv2sge.exe" ] || fail "the installer's files hold no krv2sge.exe"
 # 1.0.0.1's installer, made from its own script with the same files; packed with zlib, which takes
 # a tenth of the time of its lzma, since how the files are packed is nothing that is tested here.
 earlier_installer="$work/krv2sge-1.0.0.1-earlier-setup.exe"
@@ -42,74 +23,18 @@ cat "$installer.files/remove-files.nsh" "$installer.files/remove-folders.nsh" >"
 "$makensis" -V1 -INPUTCHARSET UTF8 "-XSetCompressor /FINAL zlib" "-DFILES=$installer.files/install.nsh" \
     "-DUNFILES=$work/remove.nsh" "-DOUTFILE=$earlier_installer" "$earlier_script" >/dev/null
 
-# unix_path WINDOWS_PATH
-unix_path() { realpath -m "$(clean_wine winepath -u "$1")"; }
-# windows_folder NAME: the Unix path of the folder that the Windows variable NAME names.
-windows_folder() { unix_path "$(clean_wine wine cmd /c echo "%$1%" | tr -d '\r')"; }
-# run_to_end PROGRAM ARGS...: runs it and waits for every program it starts, since the NSIS
-# uninstaller goes on from a copy of itself.
-run_to_end() {
-    clean_wine wine "$@" >"$work/run.log" 2>&1 || fail "wine $* failed: $(cat "$work/run.log")"
-    clean_wine wineserver -w
+# check_program_look PROGRAM: the program's icon, every size of it, and the manifest's awareness of
+# the screen's dots per inch, so that Windows draws it sharp at 125 and 150 %.
+check_program_look() {
+    local resources images
+    resources=$("$windres" -i "$1" -O rc)
+    images=$(grep -o 'Has [0-9]* elements' <<<"$resources" || true)
+    [ "$images" = "$program_images" ] || fail "$(basename "$1") has the icon images \"$images\", not the program's \"$program_images\""
+    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qx 'dpiAware true' \
+        || fail "$(basename "$1") is not aware of the screen's dots per inch"
 }
-# refused INSTALLER ARGS...: it must stop with exit status 2, as NSIS does when the script aborts.
-refused() {
-    local status=0
-    clean_wine wine "$@" >"$work/run.log" 2>&1 || status=$?
-    clean_wine wineserver -w
-    [ "$status" = 2 ] || fail "wine $* ended with status $status, not 2 for a refusal: $(cat "$work/run.log")"
-}
-drive_files() { (cd "$prefix/drive_c" && find . -type f | sort); }
-# fingerprint FOLDER: the name and bytes of every file in it, but for our own subfolder krv2sge.
-fingerprint() { (cd "$1" && find . -path ./krv2sge -prune -o -type f -exec sha256sum {} + | sort -k2); }
-
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-key="$uninstall_key\\krv2sge"
-default_folder="$(clean_wine wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\krv2sge"
-shortcut="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Korvanth II - SGE.lnk"
-files_before=$(drive_files)
-
-# copy_in WINDOWS_FOLDER: the copy that the checks below look at.
-copy_in() {
-    folder=$1
-    installed=$(unix_path "$folder")
-}
-
-# registry_value NAME: the entry's value NAME, as reg shows it.
-registry_value() {
-    awk -v name="$1" '$1 == name { sub(/^ *[^ ]+ +/, ""); print }' <<<"$entry"
-}
-expect_value() {
-    [ "$(registry_value "$1")" = "$2" ] || fail "the entry's $1 is \"$(registry_value "$1")\", not \"$2\""
-}
-
-# check_installed: the files, the shortcut and exactly one entry, with what Windows shows of it.
-check_installed() {
-    diff -r -x krv2sge-uninstall.exe "$staged" "$installed" >"$work/diff.log" \
-        || fail "the installed files differ from the zip's: $(cat "$work/diff.log")"
-    [ -f "$installed/krv2sge-uninstall.exe" ] || fail "no krv2sge-uninstall.exe was installed"
-    [ -f "$shortcut" ] || fail "no Start-menu shortcut \"$(basename "$shortcut")\""
-    local entries
-    # Every entry, with its values: with one entry only, those are its.
-    entry=$(clean_wine wine reg query "$uninstall_key" /s | tr -d '\r')
-    entries=$(grep -F 'CurrentVersion\Uninstall\' <<<"$entry" | sed 's/.*\\//' || true)
-    [ "$entries" = krv2sge ] || fail "Add or Remove Programs has the entries \"$entries\", not krv2sge alone"
-    expect_value DisplayName "REG_SZ    Korvanth II - SGE"
-    expect_value DisplayVersion "REG_SZ    $version"
-    expect_value Publisher "REG_SZ    $publisher"
-    expect_value DisplayIcon "REG_SZ    $folder\\krv2sge.exe"
-    expect_value InstallLocation "REG_SZ    $folder"
-    expect_value UninstallString "REG_SZ    \"$folder\\krv2sge-uninstall.exe\""
-    expect_value QuietUninstallString "REG_SZ    \"$folder\\krv2sge-uninstall.exe\" /S"
-    expect_value NoModify "REG_DWORD    0x1"
-    expect_value NoRepair "REG_DWORD    0x1"
-    # In KiB, of the files installed: within one for each file of their real size.
-    local size files kib
-    size=$(( $(registry_value EstimatedSize | awk '{ print $2 }') ))
-    files=$(find "$staged" -type f | wc -l)
-    kib=$(find "$staged" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d", total / 1024 }')
-    (( size >= kib - files && size <= kib + files )) || fail "the entry's EstimatedSize is $size KiB, not about $kib"
-}
+program_images=$("$windres" -i "$staged/krv2sge.exe" -O rc | grep -o 'Has [0-9]* elements')
+check_program_look "$installer"
 
 start_through_shortcut() {
     local title="Korvanth II - SGE v1.1"
@@ -121,21 +46,27 @@ start_through_shortcut() {
 # uninstall: the copy's own uninstaller, silently; nothing of it may be left.
 uninstall() {
     run_to_end "$installed/krv2sge-uninstall.exe" /S
-    [ ! -e "$installed" ] || fail "the uninstaller left $(find "$installed")"
-    [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu shortcut"
-    if clean_wine wine reg query "$key" >/dev/null 2>&1; then
-        fail "the uninstaller left the entry in Add or Remove Programs"
-    fi
-    local left
-    left=$(comm -13 <(echo "$files_before") <(drive_files))
-    [ -z "$left" ] || fail "the uninstaller left these files: $left"
+    check_uninstalled
 }
 
 # A new install in the default folder, started, installed over, and uninstalled.
 copy_in "$default_folder"
 run_to_end "$installer" /S
 check_installed
+check_program_look "$installed/krv2sge-uninstall.exe"
 start_through_shortcut
+run_to_end "$installer" /S
+check_installed
+
+# While the editor runs from the copy, an upgrade and the uninstaller, run in place as an upgrade
+# runs it, end with status 2 and change nothing; once it is closed, both go through.
+start_editor
+state=$(copy_state)
+refused "$installer" /S
+[ "$(copy_state)" = "$state" ] || fail "the install while the editor ran changed the copy"
+refused "$installed/krv2sge-uninstall.exe" /S "_?=$folder"
+[ "$(copy_state)" = "$state" ] || fail "the uninstall while the editor ran changed the copy"
+stop_editor
 run_to_end "$installer" /S
 check_installed
 

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Makes the Windows installer and goes through its pages in a new Wine prefix as a player does,
+# typing and clicking with xdotool on the real dialogs, which dialogcontrols reads: into a new
+# folder, with the desktop shortcut chosen and "Run" unchecked; into the game's folder, which
+# holds other files and gets a subfolder of ours, with "Run" checked, which starts the editor;
+# and into a folder whose subfolder krv2sge is another's, which is refused on the folder page.
+# While the editor runs from the copy, the uninstaller's and the installer's pages say so, with
+# Retry and Cancel, and Cancel ends them on "Aborted" with every file and the entry as they were;
+# with the editor closed, an upgrade and the uninstall through the pages go through.
+set -euo pipefail
+source "$(dirname "$0")/installertest.sh"
+dialogcontrols=$1
+
+setup_title="Korvanth II - SGE $version Setup"
+uninstall_title="Korvanth II - SGE Uninstall"
+
+# controls TITLE: the controls of the windows captioned TITLE, top down (dialogcontrols.cpp). The
+# pages' window is captioned with a blank after its message boxes' caption.
+controls() { clean_wine wine "$dialogcontrols" "$1" 2>/dev/null | tr -d '\r' || true; }
+
+# shows TITLE TEXT: whether a control of TITLE's windows says TEXT.
+shows() { controls "$1" | awk -F'|' -v text="$2" '$6 == text { found = 1 } END { exit !found }'; }
+
+# wait_for TITLE TEXT: until a control of TITLE's windows says TEXT, as it does once a page or
+# message has come.
+wait_for() {
+    local _
+    for _ in $(seq 300); do
+        shows "$1" "$2" && return 0
+        sleep 0.2
+    done
+    fail "no window captioned \"$1\" came to say \"$2\": $(controls "$1")"
+}
+
+# press TITLE LABEL: clicks the button LABEL of the one of TITLE's windows that takes clicks, once
+# it does, where a player's pointer would.
+press() {
+    local place _
+    for _ in $(seq 300); do
+        place=$(controls "$1" | awk -F'|' -v label="$2" '
+            /^window / { usable = $0 == "window 1"; next }
+            usable && $1 == "Button" && $3 == 1 && $6 == label { print $4, $5; exit }')
+        if [ -n "$place" ]; then
+            # shellcheck disable=SC2086 # the two numbers of the place
+            xdotool mousemove $place click 1
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "no button \"$2\" to press in \"$1\": $(controls "$1")"
+}
+
+# checked TITLE LABEL: whether the check box LABEL is checked.
+checked() { controls "$1" | awk -F'|' -v label="$2" '$1 == "Button" && $6 == label { state = $2 } END { exit state != 1 }'; }
+
+# wait_until_closed TITLE: until no window is captioned TITLE.
+wait_until_closed() {
+    local _
+    for _ in $(seq 300); do
+        clean_wine wine "$dialogcontrols" "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    fail "the window \"$1\" stayed open"
+}
+
+# start_setup: the installer, on its folder page.
+start_setup() {
+    clean_wine wine "$installer" >"$work/setup.log" 2>&1 &
+    setup_pid=$!
+    wait_for "$setup_title " "Choose Install Location"
+}
+
+# choose_folder WINDOWS_FOLDER: types it over the folder page's folder, which the page selects
+# as it opens, and goes on.
+choose_folder() {
+    xdotool type --delay 20 "$1"
+    press "$setup_title " "&Next >"
+}
+
+# install_from_components [desktop-shortcut]: installs from the components page, the desktop
+# shortcut chosen where asked, and waits for the last page.
+install_from_components() {
+    wait_for "$setup_title " "Choose Components"
+    # The list has the one choice, selected as the page opens; the space bar ticks it.
+    [ "${1:-}" != desktop-shortcut ] || xdotool key space
+    press "$setup_title " "&Install"
+    wait_for "$setup_title " "Completing Korvanth II - SGE Setup"
+    checked "$setup_title " "Run Korvanth II - SGE" || fail "\"Run Korvanth II - SGE\" is not checked on the last page"
+}
+
+# finish_setup [run]: leaves "Run" checked where asked, else unchecks it, and presses Finish.
+finish_setup() {
+    [ "${1:-}" = run ] || press "$setup_title " "Run Korvanth II - SGE"
+    press "$setup_title " "&Finish"
+    wait "$setup_pid" || fail "the installer ended with status $?"
+}
+
+# check_aborted TITLE: the pages end on "Aborted", with nothing that says that they completed.
+check_aborted() {
+    wait_for "$1 " "$2"
+    if controls "$1 " | grep -q '|Completed$'; then
+        fail "\"$1\" says Completed after it was aborted"
+    fi
+}
+
+# uninstall_through_pages: the copy's uninstaller, through its pages, to their end.
+uninstall_through_pages() {
+    clean_wine wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1
+    press "$uninstall_title " "&Uninstall"
+    wait_for "$uninstall_title " "Uninstallation Complete"
+    press "$uninstall_title " "&Close"
+    # It removes its copy of itself, and the installer its plug-ins, as they end.
+    clean_wine wineserver -w
+    check_uninstalled
+}
+
+# editor_runs: whether the copy's program runs in this test's prefix, as the last page starts it.
+editor_runs() {
+    local pid
+    for pid in $(pgrep -f "^${folder//\\/\\\\}\\\\krv2sge\\.exe"); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && return 0
+    done
+    return 1
+}
+
+# Into a new folder, with the desktop shortcut and without running the editor.
+copy_in 'C:\Games\Korvanth'
+start_setup
+choose_folder "$folder"
+install_from_components desktop-shortcut
+finish_setup
+! editor_runs || fail "the editor was started with \"Run\" unchecked"
+check_installed
+check_shortcut "$desktop_shortcut"
+uninstall_through_pages
+
+# Into the game's folder, which holds its own files, one of them named as ours: the copy goes
+# into a subfolder of its own, the game's files keep their bytes, and "Run" starts the editor.
+game="$prefix/drive_c/krv2"
+mkdir -p "$game"
+echo "the player's notes" >"$game/notes.txt"
+echo "the game's own Qt6Core.dll" >"$game/Qt6Core.dll"
+game_files=$(fingerprint "$game")
+files_before=$(drive_files)
+copy_in 'C:\krv2\krv2sge'
+start_setup
+choose_folder 'C:\krv2'
+install_from_components
+finish_setup run
+find_editor
+editor_runs || fail "the editor that \"Run\" started is not the copy's"
+[ "$(fingerprint "$game")" = "$game_files" ] || fail "installing into C:\\krv2 changed its files"
+check_installed
+[ ! -e "$desktop_shortcut" ] || fail "a desktop shortcut was made though it was not chosen"
+
+# While it runs, the uninstaller asks to close it, again on Retry, and Cancel changes nothing.
+state=$(copy_state)
+running_message="Korvanth II - SGE is running from \"$folder\"; close it, then press Retry."
+clean_wine wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1
+press "$uninstall_title " "&Uninstall"
+wait_for "$uninstall_title" "$running_message"
+press "$uninstall_title" "&Retry"
+wait_for "$uninstall_title" "$running_message"
+press "$uninstall_title" "Cancel"
+check_aborted "$uninstall_title" "Uninstallation Aborted"
+press "$uninstall_title " "Cancel"
+wait_until_closed "$uninstall_title "
+[ "$(copy_state)" = "$state" ] || fail "the uninstall while the editor ran changed the copy"
+
+# So does an upgrade, whose folder page offers the copy's folder.
+start_setup
+press "$setup_title " "&Next >"
+wait_for "$setup_title " "Choose Components"
+press "$setup_title " "&Install"
+wait_for "$setup_title" "$running_message"
+press "$setup_title" "Cancel"
+check_aborted "$setup_title" "Installation Aborted"
+press "$setup_title " "Cancel"
+wait "$setup_pid" || true
+[ "$(copy_state)" = "$state" ] || fail "the upgrade while the editor ran changed the copy"
+
+# Once it is closed, the upgrade and the uninstall go through, and the game's files stay.
+stop_editor
+start_setup
+press "$setup_title " "&Next >"
+install_from_components
+finish_setup
+check_installed
+uninstall_through_pages
+[ "$(fingerprint "$game")" = "$game_files" ] || fail "uninstalling from C:\\krv2 changed its files"
+
+# A subfolder krv2sge there that is another's is refused on the folder page, which stays.
+mkdir "$game/krv2sge"
+echo "the other program's notes" >"$game/krv2sge/notes.txt"
+game_files=$(fingerprint "$game")
+subfolder_files=$(fingerprint "$game/krv2sge")
+start_setup
+choose_folder 'C:\krv2'
+wait_for "$setup_title" "\"C:\\krv2\\krv2sge\" is already used by other files; choose another folder."
+press "$setup_title" "OK"
+wait_for "$setup_title " "Choose Install Location"
+press "$setup_title " "Cancel"
+wait "$setup_pid" || true
+[ "$(fingerprint "$game")" = "$game_files" ] || fail "the refused install changed the files of C:\\krv2"
+[ "$(fingerprint "$game/krv2sge")" = "$subfolder_files" ] || fail "the refused install changed C:\\krv2\\krv2sge"
+if clean_wine wine reg query "$key" >/dev/null 2>&1; then
+    fail "the refused install made an entry in Add or Remove Programs"
+fi
+echo "windows installer pages: 1 passed, 0 failed"

@@ -1,0 +1,153 @@
+# Shared by the installer's tests: the installer made from the build, a new Wine prefix on an X
+# server of its own, the copy that the checks look at, and what a player sees of it: its files,
+# its shortcuts and its entry in Add or Remove Programs. Sourced, with the arguments of the test:
+# CMAKE MAKE_INSTALLER BUILD_DIR VERSION PUBLISHER WEBSITE SHORTCUTINFO.
+cmake=$1
+make_installer=$2
+build_dir=$3
+version=$4
+publisher=$5
+website=$6
+shortcutinfo=$7
+shift 7
+source "$(dirname "${BASH_SOURCE[0]}")/../desktop/xserver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/cleanwine.sh"
+
+work=$(mktemp -d)
+cleanup() {
+    stop_clean_wine
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The installer is made while the prefix is.
+installer="$work/krv2sge-$version-windows-x64-setup.exe"
+"$cmake" -Dbuild="$build_dir" -Dinstaller="$installer" -P "$make_installer" >"$work/make.log" 2>&1 &
+making=$!
+start_xvfb "$work"
+clean_wine_prefix "$work"
+wait "$making" || fail "no installer was made: $(cat "$work/make.log")"
+staged="$installer.files/root"
+[ -f "$staged/krv2sge.exe" ] || fail "the installer's files hold no krv2sge.exe"
+
+# unix_path WINDOWS_PATH
+unix_path() { realpath -m "$(clean_wine winepath -u "$1")"; }
+# windows_folder NAME: the Unix path of the folder that the Windows variable NAME names.
+windows_folder() { unix_path "$(clean_wine wine cmd /c echo "%$1%" | tr -d '\r')"; }
+# run_to_end PROGRAM ARGS...: runs it and waits for every program it starts, since the NSIS
+# uninstaller goes on from a copy of itself.
+run_to_end() {
+    clean_wine wine "$@" >"$work/run.log" 2>&1 || fail "wine $* failed: $(cat "$work/run.log")"
+    clean_wine wineserver -w
+}
+# refused PROGRAM ARGS...: it must stop with exit status 2, as NSIS does when the script aborts.
+refused() {
+    local status=0
+    clean_wine wine "$@" >"$work/run.log" 2>&1 || status=$?
+    [ "$status" = 2 ] || fail "wine $* ended with status $status, not 2 for a refusal: $(cat "$work/run.log")"
+}
+drive_files() { (cd "$prefix/drive_c" && find . -type f | sort); }
+# fingerprint FOLDER: the name and bytes of every file in it, but for our own subfolder krv2sge.
+fingerprint() { (cd "$1" && find . -path ./krv2sge -prune -o -type f -exec sha256sum {} + | sort -k2); }
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+key="$uninstall_key\\krv2sge"
+default_folder="$(clean_wine wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\krv2sge"
+shortcut="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Korvanth II - SGE.lnk"
+desktop_shortcut="$(windows_folder USERPROFILE)/Desktop/Korvanth II - SGE.lnk"
+description="Change the gold, wood and oil of the players in a Korvanth II saved game"
+editor_title="Korvanth II - SGE v1.1"
+files_before=$(drive_files)
+
+# copy_in WINDOWS_FOLDER: the copy that the checks below look at.
+copy_in() {
+    folder=$1
+    installed=$(unix_path "$folder")
+}
+
+# registry_value NAME: the entry's value NAME, as reg shows it.
+registry_value() {
+    awk -v name="$1" '$1 == name { sub(/^ *[^ ]+ +/, ""); print }' <<<"$entry"
+}
+expect_value() {
+    [ "$(registry_value "$1")" = "$2" ] || fail "the entry's $1 is \"$(registry_value "$1")\", not \"$2\""
+}
+
+# check_shortcut LINK: it starts the copy's program in the copy's folder, and describes it.
+check_shortcut() {
+    local info
+    info=$(clean_wine wine "$shortcutinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r') \
+        || fail "Windows cannot read the shortcut \"$1\""
+    grep -qxF "target $folder\\krv2sge.exe" <<<"$info" || fail "the shortcut $1 does not start $folder\\krv2sge.exe: $info"
+    grep -qxF "folder $folder" <<<"$info" || fail "the shortcut $1 does not start the program in $folder: $info"
+    grep -qxF "description $description" <<<"$info" || fail "the shortcut $1 has not the program's description: $info"
+}
+
+# check_installed: the files, the shortcut and exactly one entry, with what Windows shows of it.
+check_installed() {
+    diff -r -x krv2sge-uninstall.exe "$staged" "$installed" >"$work/diff.log" \
+        || fail "the installed files differ from the zip's: $(cat "$work/diff.log")"
+    [ -f "$installed/krv2sge-uninstall.exe" ] || fail "no krv2sge-uninstall.exe was installed"
+    [ -f "$shortcut" ] || fail "no Start-menu shortcut \"$(basename "$shortcut")\""
+    check_shortcut "$shortcut"
+    local entries
+    # Every entry, with its values: with one entry only, those are its.
+    entry=$(clean_wine wine reg query "$uninstall_key" /s | tr -d '\r')
+    entries=$(grep -F 'CurrentVersion\Uninstall\' <<<"$entry" | sed 's/.*\\//' || true)
+    [ "$entries" = krv2sge ] || fail "Add or Remove Programs has the entries \"$entries\", not krv2sge alone"
+    expect_value DisplayName "REG_SZ    Korvanth II - SGE"
+    expect_value DisplayVersion "REG_SZ    $version"
+    expect_value Publisher "REG_SZ    $publisher"
+    expect_value DisplayIcon "REG_SZ    $folder\\krv2sge.exe"
+    expect_value InstallLocation "REG_SZ    $folder"
+    expect_value UninstallString "REG_SZ    \"$folder\\krv2sge-uninstall.exe\""
+    expect_value QuietUninstallString "REG_SZ    \"$folder\\krv2sge-uninstall.exe\" /S"
+    expect_value URLInfoAbout "REG_SZ    $website"
+    expect_value HelpLink "REG_SZ    $website"
+    expect_value NoModify "REG_DWORD    0x1"
+    expect_value NoRepair "REG_DWORD    0x1"
+    # In KiB, of the files installed: within one for each file of their real size.
+    local size files kib
+    size=$(( $(registry_value EstimatedSize | awk '{ print $2 }') ))
+    files=$(find "$staged" -type f | wc -l)
+    kib=$(find "$staged" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d", total / 1024 }')
+    (( size >= kib - files && size <= kib + files )) || fail "the entry's EstimatedSize is $size KiB, not about $kib"
+}
+
+# check_uninstalled: nothing of the copy is left on the drive or in the registry.
+check_uninstalled() {
+    [ ! -e "$installed" ] || fail "the uninstaller left $(find "$installed")"
+    [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu shortcut"
+    [ ! -e "$desktop_shortcut" ] || fail "the uninstaller left the desktop shortcut"
+    if clean_wine wine reg query "$key" >/dev/null 2>&1; then
+        fail "the uninstaller left the entry in Add or Remove Programs"
+    fi
+    local left
+    left=$(comm -13 <(echo "$files_before") <(drive_files))
+    [ -z "$left" ] || fail "the uninstaller left these files: $left"
+}
+
+# copy_state: every file of the copy with its bytes, the shortcuts and the entry, to compare.
+copy_state() {
+    fingerprint "$installed"
+    ls "$shortcut" "$desktop_shortcut" 2>/dev/null || true
+    clean_wine wine reg query "$key" /s 2>&1 | tr -d '\r'
+}
+
+# start_editor: the copy's program, until its window shows; its process in editor_pid.
+start_editor() {
+    clean_wine wine "$folder\\krv2sge.exe" >"$work/editor.log" 2>&1 &
+    find_editor
+}
+# find_editor: the editor's window, which must show, and its process.
+find_editor() {
+    local window
+    window=$(find_window "$editor_title" 60) || fail "no window captioned \"$editor_title\" appeared: $(cat "$work/editor.log" 2>/dev/null)"
+    editor_pid=$(xdotool getwindowpid "$window")
+}
+# stop_editor: ends the editor and waits until its process, and with it its files and mutex, are gone.
+stop_editor() {
+    kill "$editor_pid"
+    while kill -0 "$editor_pid" 2>/dev/null; do sleep 0.1; done
+}
