@@ -27,7 +27,9 @@ declare -A release_of=([bookworm]=bookworm [trixie]=trixie [bookworm-no-libopeng
                        [bookworm-wayland]=bookworm [bullseye]=bullseye)
 declare -A packages_of=([bookworm-no-libopengl0]=${desktop_packages/libopengl0,/}
                         [bookworm-wayland]=$desktop_packages,weston)
-wayland_socket=krv2sge-test
+# Named for this run alone, so that no other weston can be taken for ours.
+wayland_socket=krv2sge-test-$$
+weston_pid=
 runtime_dir=/tmp/runtime-player
 folder_name=$(basename "$tarball" -linux-x86_64.tar.xz)
 player_home=/home/player
@@ -35,6 +37,7 @@ system_path=/usr/local/bin:/usr/bin:/bin
 no_getconf_ldd=$player_home/no-getconf-ldd
 
 make_work_folder
+trap 'stop_weston; remove_work_folder' EXIT
 
 # make_chroot DESKTOP: the desktop's chroot in the cache, made anew unless it has the same recipe.
 make_chroot() {
@@ -173,6 +176,7 @@ desktop_session() {
 # window in its own, which it draws into the X server; sets window to that X window.
 start_weston() {
     local root=$1
+    rm -rf "${root:?}$runtime_dir"
     mkdir -p "$root$runtime_dir"
     chmod 700 "$root$runtime_dir"
     chroot "$root" chown player "$runtime_dir"
@@ -181,7 +185,13 @@ start_weston() {
         >"$work/weston.log" 2>&1 &
     for _ in $(seq 100); do [ -S "$root$runtime_dir/$wayland_socket" ] && break; sleep 0.1; done
     [ -S "$root$runtime_dir/$wayland_socket" ] || fail "$desktop: weston did not start: $(tail -n 5 "$work/weston.log")"
+    weston_pid=$(pgrep -f "^weston .*--socket=$wayland_socket( |$)")
     window=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+}
+
+stop_weston() {
+    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
+    weston_pid=
 }
 
 # find_wayland_window: waits for the editor's window in weston's, as large as it is on X, and sets
@@ -350,7 +360,7 @@ for desktop in "${desktops[@]}"; do
     case $desktop in
         bullseye) refuse_below_the_floor ;;
         bookworm-no-libopengl0) edit_a_save && refuse_without_fallback ;;
-        bookworm-wayland) edit_a_save && start_as_asked ;;
+        bookworm-wayland) edit_a_save && start_as_asked && stop_weston ;;
         *) edit_a_save ;;
     esac
     passed=$((passed + 1))
