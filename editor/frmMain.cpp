@@ -2,6 +2,7 @@
 
 #include "applicationinfo.h"
 #include "failure.h"
+#include "namebytes.h"
 #include "playerscrollbar.h"
 #include "saving.h"
 #include "statusline.h"
@@ -97,6 +98,16 @@ QString draggedFile(const QMimeData &data)
 {
     const QList<QUrl> urls = data.urls();
     return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+// The dragged file's name where its bytes, which the address keeps, are no UTF-8: then the path
+// that Qt makes of it leads nowhere.
+std::optional<QString> unreadableDraggedName(const QMimeData &data)
+{
+    if (draggedFile(data).isEmpty())
+        return std::nullopt;
+    const QUrl url = data.urls().constFirst();
+    return savefile::shownIfNotUtf8(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 const QString closeConfirmation = u"This file has been modified! You will abort all modifications if you do not save them!\r\n"
@@ -355,16 +366,25 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::takeFileDrag(QDropEvent *event)
 {
     const QString path = draggedFile(*event->mimeData());
+    // A name that is no UTF-8 cannot be looked at; the drop tells why it cannot be opened.
+    const std::optional<QString> unreadable = unreadableDraggedName(*event->mimeData());
     // Taken as a copy: after a move the file manager would delete the save.
-    if (path.isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction) || !isOrdinaryFile(path)) {
+    if (path.isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction) || (!unreadable && !isOrdinaryFile(path))) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    if (event->type() != QEvent::Drop)
+        return;
     // Once the drop is over, so that an error box does not hold up the file manager's drag.
-    if (event->type() == QEvent::Drop)
+    if (unreadable) {
+        QTimer::singleShot(0, this, [this, message = savefile::unreadableNameMessage(*unreadable)] {
+            showMessage(message, platform::MessageBoxStyle::Error);
+        });
+    } else {
         QTimer::singleShot(0, this, [this, path] { openChosenFile(path); });
+    }
 }
 
 bool frmMain::isOrdinaryFile(const QString &path)

@@ -57,6 +57,7 @@ private slots:
     void badArgumentIsToldAndLeavesTheWindowUntouched();
     void dropOpensOneLocalFile_data();
     void dropOpensOneLocalFile();
+    void dropOfANameThatIsNoUtf8IsTold();
 
 private:
     [[nodiscard]] QString savePath(const QString &name = QStringLiteral("slot1.sav")) const
@@ -265,6 +266,30 @@ void tst_OpenFromDesktop::dropOpensOneLocalFile()
     QCoreApplication::processEvents();
     QTRY_COMPARE(editor.view(), opens ? loaded.view() : before);
     QVERIFY(editor.messageBoxes.shown.isEmpty());
+    verifySavesUntouched();
+}
+
+// Copied from an older system in Latin-1: the file manager's address keeps the name's bytes.
+void tst_OpenFromDesktop::dropOfANameThatIsNoUtf8IsTold()
+{
+    if (onWindows())
+        QSKIP("Windows names are UTF-16, which a drop's address holds as UTF-8");
+    EditorFixture editor;
+    editor.open(savePath());
+    const QStringList before = editor.view();
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(QUrl::fromLocalFile(m_dir->path()).toEncoded() + "/spiel%E4.sav")});
+
+    const Dropped dropped = dragAndDrop(editor.window.get(), data, Qt::CopyAction | Qt::MoveAction);
+
+    QVERIFY(dropped.accepted);
+    QCOMPARE(dropped.action, Qt::CopyAction);
+    QTRY_COMPARE(editor.messageBoxes.shown.size(), 1);
+    QCOMPARE(editor.messageBoxes.shown.constFirst().text,
+             "The name " + m_dir->path() + "/spiel\\xE4.sav is not UTF-8, so this editor cannot open the file: "
+                                           "rename it and try again.");
+    QCOMPARE(editor.messageBoxes.shown.constFirst().style, platform::MessageBoxStyle::Error);
+    QCOMPARE(editor.view(), before);
     verifySavesUntouched();
 }
 
