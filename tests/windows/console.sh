@@ -56,7 +56,7 @@ expect "--show" "$header
      8        8001        8002        8003"
 
 in_console 1 --player 2 --gold 301989888 slot1.sav
-expect "gold out of range" "Your gold can only be up to: 301989887!!"
+expect "gold out of range" "krv2sge: Your gold can only be up to: 301989887!!"
 cmp -s slot1.sav original.sav || fail "a refused change wrote the save"
 
 in_console 0 --player 2 --gold 5000 --oil 0 slot1.sav
@@ -66,10 +66,10 @@ expect "a change" "$header
     fail "the change's bytes are not on the disk"
 cmp -s slot1.bak original.sav || fail "the backup is not the save as it was"
 
-# The console wraps the usage after the reason.
+# The console wraps the usage after the reason, which follows the program's name.
 in_console 2 --frobnicate
-shown=$(printf '%s\n' "$shown" | head -n 1 | cut -d' ' -f1-3)
-expect "a misuse" "Unknown option 'frobnicate'."
+shown=$(printf '%s\n' "$shown" | head -n 1 | cut -d' ' -f1-4)
+expect "a misuse" "krv2sge: Unknown option 'frobnicate'."
 
 if [ "$failures" -ne 0 ]; then
     echo "console: $failures failed"
