@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 
 using savefile::Resource;
 using namespace savefixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -97,6 +99,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void helpTellsTheNumbersAndTheStatuses();
     void numbersInPlainDigitsWhateverTheLocale_data();
     void numbersInPlainDigitsWhateverTheLocale();
     void failedWriteEndsWithAFailure_data();
@@ -181,6 +184,24 @@ Ran tst_CommandLineScripts::run(const QString &program, const QStringList &argum
     if (process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), printedLines(process.readAllStandardOutput()), printedLines(process.readAllStandardError())};
+}
+
+// What a script's writer reads before relying on either.
+void tst_CommandLineScripts::helpTellsTheNumbersAndTheStatuses()
+{
+    const Ran ran = run(QStringLiteral(KRV2SGE_PROGRAM), {QStringLiteral("--help")}, environment(QStringLiteral("C")));
+
+    QCOMPARE(ran.exitStatus, 0);
+    QVERIFY2(ran.output.join(u' ').simplified().contains(u"the player and the amounts are plain whole numbers"),
+             qPrintable(ran.output.join(u'\n')));
+    const qsizetype statuses = ran.output.indexOf(QStringLiteral("Exit status:"));
+    QVERIFY2(statuses > 0, qPrintable(ran.output.join(u'\n')));
+    QStringList told;
+    for (const QString &line : ran.output.sliced(statuses + 1)) {
+        if (const QRegularExpressionMatch status = QRegularExpression(u"^  (\\d)  "_s).match(line); status.hasMatch())
+            told += status.captured(1);
+    }
+    QCOMPARE(told, QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 void tst_CommandLineScripts::numbersInPlainDigitsWhateverTheLocale_data()
