@@ -5,9 +5,14 @@
 # that part and for the whole process; with valgrind, also both as callgrind's instruction counts.
 # With --programs, times two builds of the editor itself instead, for example the build's and the
 # portable folder's launcher: each from its start until its window is mapped in an X server of the
-# script's own, the two in turn, and prints their medians and the ratio FIRST / SECOND.
+# script's own, the two in turn, from a warm page cache and from a cold one (every file that the
+# program mapped in its first run dropped from the cache before each start), and prints their
+# medians and the ratios FIRST / SECOND. With --platforms, times one program on X11 (that X
+# server) against Wayland (a headless weston of the script's own, the window counted from its
+# first frame), warm, and prints the ratio WAYLAND / X11.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (defaults: build, 15)
 #        bench/startup.sh --programs FIRST SECOND [RUNS]
+#        bench/startup.sh --platforms PROGRAM [RUNS]
 set -euo pipefail
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
@@ -30,39 +35,119 @@ timed_row() {
         "$(scaled "$(column "$5" "$column" | median)" "$divisor")" "$(pair_ratios "$column" "$4" "$5" | median)"
 }
 
-# compare_programs FIRST SECOND RUNS: microseconds from each program's start until the X server
-# maps its window, as xev reports it, the program ended after each run.
-compare_programs() {
-    local runs=$3 run which program start
+# start_on_x11 PROGRAM: microseconds from the program's start until the X server maps its window,
+# as xev reports it; leaves the program running as $started.
+start_on_x11() {
+    local start line
+    start=$(now_us)
+    QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+    started=$!
+    while read -r line <&4; do [[ $line == MapNotify* ]] && break; done
+    echo $(($(now_us) - start))
+}
+
+# start_on_wayland PROGRAM: microseconds from the program's start until it hands weston the first
+# frame of its window, as the Wayland library's trace of its requests shows.
+start_on_wayland() {
+    local start line
+    rm -f "$work/trace"
+    mkfifo "$work/trace"
+    start=$(now_us)
+    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$1" >/dev/null 2>"$work/trace" &
+    started=$!
+    while read -r line; do [[ $line == *"-> wl_surface@"*".attach(wl_buffer@"* ]] && break; done <"$work/trace"
+    echo $(($(now_us) - start))
+}
+
+stop_started() {
+    kill "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+}
+
+# mapped_files PID: the files that the process maps, its libraries, plugins and fonts.
+mapped_files() { awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u; }
+
+# evict FILE...: drops the files from the page cache, as they are after the machine starts, but
+# for pages that a running process maps.
+evict() {
+    local file
+    for file in "$@"; do dd if="$file" iflag=nocache count=0 status=none 2>/dev/null || true; done
+}
+
+start_xserver() {
     source "$(dirname "$0")/../tests/desktop/xserver.sh"
     start_xvfb "$work"
     mkfifo "$work/events"
     xev -root -event substructure >"$work/events" &
-    local xev_pid=$!
+    xev_pid=$!
     exec 4<"$work/events"
+}
+
+stop_xserver() {
+    kill "$xev_pid"
+    stop_xvfb
+}
+
+# compare_programs FIRST SECOND RUNS: each program started warm and then cold in every run, the
+# two in turn; the files each maps are taken from its first run.
+compare_programs() {
+    local runs=$3 run which program
+    local -a order
+    start_xserver
+    for which in first second; do
+        if [ "$which" = first ]; then program=$1; else program=$2; fi
+        start_on_x11 "$program" >/dev/null
+        { echo "$program"; mapped_files "$started"; } >"$work/$which.files"
+        stop_started
+    done
     for ((run = 0; run < runs; run++)); do
         if ((run % 2)); then order=(second first); else order=(first second); fi
         for which in "${order[@]}"; do
             if [ "$which" = first ]; then program=$1; else program=$2; fi
-            start=$(now_us)
-            QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
-            while read -r line <&4; do [[ $line == MapNotify* ]] && break; done
-            echo "$which x $(($(now_us) - start))" >>"$samples"
-            kill $!
-            wait $! 2>/dev/null || true
+            echo "$which-warm x $(start_on_x11 "$program")" >>"$samples"
+            stop_started
+            mapfile -t files <"$work/$which.files"
+            evict "${files[@]}"
+            echo "$which-cold x $(start_on_x11 "$program")" >>"$samples"
+            stop_started
         done
     done
-    kill "$xev_pid"
-    stop_xvfb
+    stop_xserver
     printf '%s runs each, medians\n' "$runs"
     printf '%-28s %10s %10s %8s\n' '' first second ratio
-    timed_row 'start to window (ms)' 3 1000 first second
+    timed_row 'warm: start to window (ms)' 3 1000 first-warm second-warm
+    timed_row 'cold: start to window (ms)' 3 1000 first-cold second-cold
 }
 
-if [ "${1:-}" = --programs ]; then
-    compare_programs "$2" "$3" "${4:-15}"
-    exit 0
-fi
+# compare_platforms PROGRAM RUNS: the program on Wayland and on X11 in turn, warm.
+compare_platforms() {
+    local runs=$2 run which
+    local -a order
+    start_xserver
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=krv2sge-bench
+    weston --backend=headless-backend.so --shell=kiosk-shell.so --socket=$WAYLAND_DISPLAY --idle-time=0 \
+        >"$work/weston.log" 2>&1 &
+    local weston_pid=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+    for ((run = 0; run < runs; run++)); do
+        if ((run % 2)); then order=(x11 wayland); else order=(wayland x11); fi
+        for which in "${order[@]}"; do
+            echo "$which x $("start_on_$which" "$1")" >>"$samples"
+            stop_started
+        done
+    done
+    kill "$weston_pid"
+    stop_xserver
+    printf '%s runs each, medians\n' "$runs"
+    printf '%-28s %10s %10s %8s\n' '' wayland x11 ratio
+    timed_row 'start to window (ms)' 3 1000 wayland x11
+}
+
+case ${1:-} in
+    --programs) compare_programs "$2" "$3" "${4:-15}" && exit 0 ;;
+    --platforms) compare_platforms "$2" "${3:-15}" && exit 0 ;;
+esac
 
 build_dir=${1:-build}
 runs=${2:-15}

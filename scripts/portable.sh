@@ -67,6 +67,19 @@ bundle_libraries() {
     done
 }
 
+# write_system_needs FOLDER: lib/system-needs, an ELF file that needs just the system's libraries
+# that the folder's files need, for the launcher to have the loader look for them, quickly.
+write_system_needs() {
+    local folder=$1 needed
+    local -a libraries=()
+    for needed in $(find "$folder/lib" -path "$folder/lib/fallback" -prune -o -type f -exec objdump -p {} + 2>/dev/null |
+                        awk '$1 == "NEEDED" { print $2 }' | sort -u); do
+        is_system_library "$needed" && libraries+=("-l:$needed")
+    done
+    gcc -shared -nostdlib -x c /dev/null -o "$folder/lib/system-needs" -Wl,--no-as-needed "${libraries[@]}"
+    chmod 644 "$folder/lib/system-needs"
+}
+
 # write_licence_note FOLDER: the licences of every bundled file, from the Debian package it came
 # from: each package's copyright record, the common licences those refer to, and a note that
 # names the files, the packages and their sources.
@@ -144,6 +157,7 @@ make_portable_folder() {
     done
     bundle_libraries "$folder/lib" "$folder/lib/krv2sge" "$folder"/lib/plugins/*/*.so "$folder"/lib/lib*.so*
     chmod 644 "$folder"/lib/lib*.so* "$folder"/lib/fallback/*
+    write_system_needs "$folder"
     cp -r "$stage/usr/share/icons" "$stage/usr/share/applications" "$stage/usr/share/man" "$folder/share/"
     install -m 755 "$project_root/resources/portable/krv2sge" "$project_root/resources/portable/install-desktop-entry" "$folder/"
     install -m 644 "$project_root/LICENSE" "$folder/LICENSE"
