@@ -35,19 +35,19 @@ timed_row() {
         "$(scaled "$(column "$5" "$column" | median)" "$divisor")" "$(pair_ratios "$column" "$4" "$5" | median)"
 }
 
-# start_on_x11 PROGRAM: microseconds from the program's start until the X server maps its window,
-# as xev reports it; leaves the program running as $started.
+# start_on_x11 PROGRAM: sets elapsed to the microseconds from the program's start until the X
+# server maps its window, as xev reports it, and started to the program, left running.
 start_on_x11() {
     local start line
     start=$(now_us)
     QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
     started=$!
     while read -r line <&4; do [[ $line == MapNotify* ]] && break; done
-    echo $(($(now_us) - start))
+    elapsed=$(($(now_us) - start))
 }
 
-# start_on_wayland PROGRAM: microseconds from the program's start until it hands weston the first
-# frame of its window, as the Wayland library's trace of its requests shows.
+# start_on_wayland PROGRAM: as start_on_x11, until the program hands weston the first frame of its
+# window, as the Wayland library's trace of its requests shows.
 start_on_wayland() {
     local start line
     rm -f "$work/trace"
@@ -56,7 +56,7 @@ start_on_wayland() {
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$1" >/dev/null 2>"$work/trace" &
     started=$!
     while read -r line; do [[ $line == *"-> wl_surface@"*".attach(wl_buffer@"* ]] && break; done <"$work/trace"
-    echo $(($(now_us) - start))
+    elapsed=$(($(now_us) - start))
 }
 
 stop_started() {
@@ -96,7 +96,7 @@ compare_programs() {
     start_xserver
     for which in first second; do
         if [ "$which" = first ]; then program=$1; else program=$2; fi
-        start_on_x11 "$program" >/dev/null
+        start_on_x11 "$program"
         { echo "$program"; mapped_files "$started"; } >"$work/$which.files"
         stop_started
     done
@@ -104,12 +104,14 @@ compare_programs() {
         if ((run % 2)); then order=(second first); else order=(first second); fi
         for which in "${order[@]}"; do
             if [ "$which" = first ]; then program=$1; else program=$2; fi
-            echo "$which-warm x $(start_on_x11 "$program")" >>"$samples"
+            start_on_x11 "$program"
             stop_started
+            echo "$which-warm x $elapsed" >>"$samples"
             mapfile -t files <"$work/$which.files"
             evict "${files[@]}"
-            echo "$which-cold x $(start_on_x11 "$program")" >>"$samples"
+            start_on_x11 "$program"
             stop_started
+            echo "$which-cold x $elapsed" >>"$samples"
         done
     done
     stop_xserver
@@ -133,11 +135,13 @@ compare_platforms() {
     for ((run = 0; run < runs; run++)); do
         if ((run % 2)); then order=(x11 wayland); else order=(wayland x11); fi
         for which in "${order[@]}"; do
-            echo "$which x $("start_on_$which" "$1")" >>"$samples"
+            "start_on_$which" "$1"
             stop_started
+            echo "$which x $elapsed" >>"$samples"
         done
     done
     kill "$weston_pid"
+    wait "$weston_pid" 2>/dev/null || true
     stop_xserver
     printf '%s runs each, medians\n' "$runs"
     printf '%-28s %10s %10s %8s\n' '' wayland x11 ratio
