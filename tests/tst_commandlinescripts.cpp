@@ -135,6 +135,12 @@ void tst_CommandLineScripts::initTestCase()
             || localedef.exitCode() != 0)
             m_whyNoLocales = QStringLiteral("localedef could not make %1 (Debian package locales): %2")
                                  .arg(locale, QString::fromLocal8Bit(localedef.readAllStandardError()));
+        // Both write a decimal comma, as the C library now tells a program started in them.
+        QProcess decimalPoint;
+        decimalPoint.setProcessEnvironment(environment(locale));
+        decimalPoint.start(QStringLiteral("locale"), {QStringLiteral("decimal_point")});
+        if (!decimalPoint.waitForFinished(30000) || decimalPoint.readAllStandardOutput().trimmed() != ",")
+            m_whyNoLocales = QStringLiteral("the C library does not take %1 as made by localedef").arg(locale);
     }
 }
 
@@ -153,7 +159,7 @@ QProcessEnvironment tst_CommandLineScripts::environment(const QString &locale) c
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
     // Desktop sessions provide a runtime folder; without one Qt warns on standard error.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_locales.path());
     return environment;
 }
 
