@@ -103,7 +103,8 @@ bool fits(FileSystemError kind, const QString &call)
                                         QStringLiteral("NtSetInformationFile-FileLinkInformation")};
     static const QStringList readingOnly{QStringLiteral("ReadFile"), QStringLiteral("GetFileType"),
                                          QStringLiteral("GetFileInformationByHandle"),
-                                         QStringLiteral("GetFileAttributesW")};
+                                         QStringLiteral("GetFileAttributesW"), QStringLiteral("GetFileSizeEx"),
+                                         QStringLiteral("LockFileEx"), QStringLiteral("UnlockFileEx")};
     if (call == u"GetFullPathNameW")
         return kind == FileSystemError::NameTooLong;
     return (!isAboutAName(kind) || givenAName.contains(call)) && (!isAboutWriting(kind) || !readingOnly.contains(call));

@@ -157,6 +157,9 @@ const Watched watchedCalls[] = {
     watched<"ReadFile", failed, decltype(&ReadFile)>(),
     watched<"WriteFile", failed, decltype(&WriteFile)>(),
     watched<"FlushFileBuffers", failed, decltype(&FlushFileBuffers)>(),
+    watched<"GetFileSizeEx", failed, decltype(&GetFileSizeEx)>(),
+    watched<"LockFileEx", failed, decltype(&LockFileEx)>(),
+    watched<"UnlockFileEx", failed, decltype(&UnlockFileEx), WhenFailing::MadeAnyway>(),
     watched<"MoveFileExW", failed, decltype(&MoveFileExW)>(),
     watched<"DeleteFileW", failed, decltype(&DeleteFileW)>(),
 };
