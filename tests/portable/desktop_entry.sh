@@ -14,12 +14,12 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # as_player DIRECTORY COMMAND...: the command as an ordinary user, from DIRECTORY, with CDPATH
-# leading cd astray (to a decoy that holds a folder of the folder's name) and an IFS that splits
-# at slashes.
+# leading cd astray (to a decoy that holds a folder of the folder's name), a locale that is not C,
+# and an IFS that splits at slashes.
 as_player() {
     local user=()
     [ "$(id -u)" -ne 0 ] || user=(runuser -u nobody --)
-    "${user[@]}" env XDG_DATA_HOME="$data" CDPATH="$work/decoy" IFS=/ \
+    "${user[@]}" env XDG_DATA_HOME="$data" CDPATH="$work/decoy" IFS=/ LC_ALL=C.UTF-8 \
         sh -c 'cd -- "$1" && shift && exec "$@"' sh "$@"
 }
 # Every name, kind, mode and content under a folder, to compare before and after.

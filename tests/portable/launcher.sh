@@ -24,11 +24,12 @@ places=(
 )
 
 # run_in DIRECTORY SHELL COMMAND...: the command from DIRECTORY, with CDPATH leading cd astray (to
-# a decoy that holds a folder of the same name) and an IFS that splits at slashes.
+# a decoy that holds a folder of the same name), an IFS that splits at slashes, and a locale
+# that is not C.
 run_in() {
     local directory=$1 shell=$2
     shift 2
-    (cd "$directory" && env CDPATH="$work/decoy" IFS=/ $shell "$@" 2>&1)
+    (cd "$directory" && env CDPATH="$work/decoy" IFS=/ LC_ALL=C.UTF-8 $shell "$@" 2>&1)
 }
 
 # check_ways SHELL PARENT: every way of starting the launcher of the folder in PARENT prints the
