@@ -15,6 +15,25 @@ earlier_script=$2
 other_uninstaller=$3
 windres=$4
 fileinfo=$5
+holdfile=$6
+
+# hold FILE: another program keeps the file open, shared with no one, until release, which
+# returns once the file is free.
+hold() {
+    mkfifo "$work/hold-input"
+    clean_wine wine "$holdfile" "$(clean_wine winepath -w "$1")" <"$work/hold-input" >"$work/hold.log" 2>&1 &
+    holder=$!
+    exec {hold_input}>"$work/hold-input"
+    until grep -q held "$work/hold.log"; do
+        kill -0 "$holder" 2>/dev/null || fail "the file $1 could not be held: $(cat "$work/hold.log")"
+        sleep 0.1
+    done
+}
+release() {
+    exec {hold_input}>&-
+    wait "$holder" || fail "the file could not be let go: $(cat "$work/hold.log")"
+    rm "$work/hold-input"
+}
 
 # 1.0.0.1's installer, made from its own script with the same files; packed with zlib, which takes
 # a tenth of the time of its lzma, since how the files are packed is nothing that is tested here.
@@ -126,6 +145,34 @@ rm -r "$game"
 copy_in 'C:\Games\krv2sge-1'
 run_to_end "$earlier_installer" /S "/D=$folder"
 [ -f "$installed/uninstall.exe" ] || fail "1.0.0.1's installer made no uninstall.exe"
+run_to_end "$installer" /S
+check_installed
+
+# A file that another program keeps in use cannot be removed: the uninstall and the upgrade that
+# runs it end with status 2, the copy keeping its uninstaller and entry, and go through once it is
+# free. So too where 1.0.0.1's uninstaller, which tells no failure, leaves the file and its entry
+# goes: the upgrade cannot write the file, and ends with status 2, the copy with the new entry and
+# uninstaller.
+check_kept() {
+    [ -f "$installed/krv2sge-uninstall.exe" ] || fail "$1 left the copy without its uninstaller"
+    [ "$(clean_wine wine reg query "$key" /v InstallLocation | tr -d '\r' | awk '$1 == "InstallLocation" { print $3 }')" = "$folder" ] \
+        || fail "$1 left the copy without its entry"
+}
+hold "$installed/LICENSE.txt"
+refused "$installed/krv2sge-uninstall.exe" /S "_?=$folder"
+check_kept "the uninstall that could not remove a file"
+refused "$installer" /S
+check_kept "the upgrade that could not remove a file"
+release
+run_to_end "$installer" /S
+check_installed
+uninstall
+copy_in 'C:\Games\krv2sge-1'
+run_to_end "$earlier_installer" /S "/D=$folder"
+hold "$installed/LICENSE.txt"
+refused "$installer" /S
+check_kept "the upgrade that could not write a file"
+release
 run_to_end "$installer" /S
 check_installed
 uninstall
