@@ -166,7 +166,8 @@ check_libraries_loaded() {
 # the editor must pass over for X.
 desktop_session() {
     if [ "$desktop" = bookworm-wayland ]; then
-        echo "unset DISPLAY; export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$wayland_socket;"
+        # The Wayland library's trace of the editor's requests gives its caption and size.
+        echo "unset DISPLAY; export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$wayland_socket WAYLAND_DEBUG=client;"
     else
         echo "export WAYLAND_DISPLAY=wayland-0;"
     fi
@@ -194,33 +195,54 @@ stop_weston() {
     weston_pid=
 }
 
-# find_wayland_window: waits for the editor's window in weston's, as large as it is on X, and sets
-# the origin to its place.
+# editor_said: what the editor wrote, but for the Wayland library's trace of its requests.
+editor_said() { grep -v '^\[ *[0-9.]*\] ' "$editor_log" | tail -n 20; }
+
+# wayland_caption_is CAPTION: the editor's last caption, as it asked weston for it, is CAPTION.
+wayland_caption_is() {
+    [ "$(sed -n 's/.*-> xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$editor_log" | tail -n 1)" = "$1" ]
+}
+
+# find_wayland_window CAPTION: waits for the editor's window in weston's, with that caption and as
+# large as it is on X, and sets the origin to its place.
 find_wayland_window() {
     local bounds=
     for _ in $(seq 120); do
         editor_pid=$(pgrep -n -f "^$player_home/$folder_name/lib/krv2sge") || true
         # What is not weston's black background: the window, in WIDTHxHEIGHT+X+Y.
         bounds=$(import -window "$window" png:- | convert - -format '%@' info: 2>/dev/null)
-        [ -n "$editor_pid" ] && [ "${bounds%%+*}" = "$x_window_size" ] && break
+        [ -n "$editor_pid" ] && [ "${bounds%%+*}" = "$x_window_size" ] && wayland_caption_is "$1" && break
         sleep 0.5
     done
-    [ -n "$editor_pid" ] || fail "$desktop: the editor did not start: $(cat "$work/$desktop-editor.log")"
-    [ "${bounds%%+*}" = "$x_window_size" ] \
-        || fail "$desktop: the window is ${bounds%%+*}, not $x_window_size as on X: $(cat "$work/$desktop-editor.log")"
+    [ -n "$editor_pid" ] || fail "$desktop: the editor did not start: $(editor_said)"
+    [ "${bounds%%+*}" = "$x_window_size" ] || fail "$desktop: the window is ${bounds%%+*}, not $x_window_size as on X: $(editor_said)"
+    wayland_caption_is "$1" || fail "$desktop: the window's caption is not \"$1\": $(editor_said)"
     origin_x=$(echo "$bounds" | cut -d+ -f2)
     origin_y=$(echo "$bounds" | cut -d+ -f3)
 }
 
+# check_fixed_size: the editor asks weston for a window that can be neither smaller nor larger than
+# it is on X, as its fixed tool window is there.
+check_fixed_size() {
+    local size
+    size="(${x_window_size/x/, })"
+    for limit in min max; do
+        [ "$(sed -n "s/.*-> xdg_toplevel@[0-9]*\.set_${limit}_size\(.*\)$/\1/p" "$editor_log" | tail -n 1)" = "$size" ] \
+            || fail "$desktop: the window's $limit size is not $x_window_size: $(grep "set_${limit}_size" "$editor_log" | tail -n 1)"
+    done
+}
+
 # check_desktop_loaded ROOT: the editor is a client of the desktop's own kind, with no X display on
-# the Wayland one (on the others it tried Wayland first, and found no compositor); draws in a font of the system's; and takes libOpenGL from the folder only where
-# the system has none.
+# the Wayland one, where its window has a fixed size (on the others it tried Wayland first, and
+# found no compositor); draws in a font of the system's; and takes libOpenGL from the folder only
+# where the system has none.
 check_desktop_loaded() {
     local root=$1 maps="/proc/$editor_pid/maps" platform=libqxcb.so opengl
     if [ "$desktop" = bookworm-wayland ]; then
         platform=libqwayland-generic.so
         ! tr '\0' '\n' <"/proc/$editor_pid/environ" | grep -q '^DISPLAY=' || fail "$desktop: the editor has an X display"
         ! grep -q "/platforms/libqxcb.so\$" "$maps" || fail "$desktop: the editor loaded the X platform"
+        check_fixed_size
     fi
     grep -q "/platforms/$platform\$" "$maps" || fail "$desktop: the editor did not load $platform"
     grep -q " $root/usr/share/fonts/" "$maps" || fail "$desktop: the editor draws in no font of the system's"
@@ -233,15 +255,15 @@ check_desktop_loaded() {
     esac
 }
 
-# wait_until_saved SAVE EXPECTED: the caption says so on X; on Wayland, which shows no caption to
-# a test, the save's bytes must come to be the expected ones.
+# wait_until_saved: the caption says that the save is saved, on X as the X server has it, on
+# Wayland as the editor asked weston for it.
 wait_until_saved() {
-    if [ "$desktop" != bookworm-wayland ]; then
-        find_window 'Korvanth II - SGE - File modified, but saved.' 20 >/dev/null \
-            || fail "$desktop: the save was not saved: $(cat "$work/$desktop-editor.log")"
-        return 0
+    local caption='Korvanth II - SGE - File modified, but saved.'
+    if [ "$desktop" = bookworm-wayland ]; then
+        for _ in $(seq 100); do wayland_caption_is "$caption" && return 0; sleep 0.2; done
+        fail "$desktop: the save was not saved: $(editor_said)"
     fi
-    for _ in $(seq 100); do cmp -s "$1" "$2" && return 0; sleep 0.2; done
+    find_window "$caption" 20 >/dev/null || fail "$desktop: the save was not saved: $(editor_said)"
 }
 
 # Ends the editor, and waits until it has gone.
@@ -257,13 +279,14 @@ edit_a_save() {
     before="$work/$desktop-before.sav"
     cp "$save" "$before"
     [ "$desktop" != bookworm-wayland ] || start_weston "$root"
+    editor_log="$work/$desktop-editor.log"
     (cd / && as_player "$root" sh -c "$(desktop_session) cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$work/$desktop-editor.log" 2>&1 &
+        >"$editor_log" 2>&1 &
     if [ "$desktop" = bookworm-wayland ]; then
-        find_wayland_window
+        find_wayland_window 'Korvanth II - SGE - File not been modified'
     else
         window=$(find_window 'Korvanth II - SGE - File not been modified' 60) \
-            || fail "$desktop: no window showing the save appeared: $(cat "$work/$desktop-editor.log")"
+            || fail "$desktop: no window showing the save appeared: $(editor_said)"
         editor_pid=$(xdotool getwindowpid "$window")
         x_window_size=${x_window_size:-$(x_window_size "$window")}
     fi
@@ -279,7 +302,7 @@ edit_a_save() {
     expected="$work/$desktop-expected.sav"
     cp "$before" "$expected"
     put_amount "$expected" $gold_at 7654321
-    wait_until_saved "$save" "$expected"
+    wait_until_saved
     cmp -s "$save" "$expected" || fail "$desktop: the file's bytes are not the save with the new gold: $(cmp "$save" "$expected" || true)"
     cmp -s "${save%.sav}.bak" "$before" || fail "$desktop: no backup of the save as it was beside it"
     stop_editor
@@ -337,9 +360,10 @@ refuse_without_fallback() {
 # A player's QT_QPA_PLATFORM=wayland gives a Wayland window too.
 start_as_asked() {
     local root="$cache/$desktop"
+    editor_log="$work/$desktop-asked.log"
     (cd / && as_player "$root" sh -c "$(desktop_session) export QT_QPA_PLATFORM=wayland; cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$work/$desktop-asked.log" 2>&1 &
-    find_wayland_window
+        >"$editor_log" 2>&1 &
+    find_wayland_window 'Korvanth II - SGE - File not been modified'
     check_desktop_loaded "$root"
     stop_editor
 }
