@@ -165,6 +165,7 @@ private slots:
 
     void saveWhoseBackupWouldBeItselfIsRefused_data();
     void saveWhoseBackupWouldBeItselfIsRefused();
+    void saveHeldByAnotherProgramIsToldAfterAWait_data();
     void saveHeldByAnotherProgramIsToldAfterAWait();
     void twoChangesAtOnceBothLand();
 
@@ -620,20 +621,38 @@ void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused()
     QCOMPARE(entries(), QStringList{name});
 }
 
+void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus");
+
+    QTest::newRow("change") << QStringList{"--player", "2", "--gold", "5"} << 1;
+    // Reading never waits for the hold.
+    QTest::newRow("show") << QStringList{"--show"} << 0;
+    QTest::newRow("player-alone") << QStringList{"--player", "2"} << 0;
+}
+
 void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
     writeFile(savePath(), numberedSave());
     savefile::LocalFileSystem anotherProgram;
     const std::unique_ptr<savefile::FileLock> held = anotherProgram.tryToLock(savePath());
     QVERIFY(held);
 
     const Printed printed =
-        runProgram(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", savePath()}, QStringLiteral("C"));
+        runProgram(QStringLiteral(KRV2SGE_PROGRAM), arguments + QStringList{savePath()}, QStringLiteral("C"));
 
-    QCOMPARE(printed.exitStatus, 1);
-    QCOMPARE(printed.error, u"Cannot lock the save "_s + savePath() + u": "_s
-                                      + savefile::heldByAnotherChangeMessage());
-    QCOMPARE(printed.output, QStringList());
+    QCOMPARE(printed.exitStatus, exitStatus);
+    if (exitStatus == 0) {
+        QCOMPARE(printed.error, QString());
+        QCOMPARE(printed.output.size(), arguments.contains(u"--show"_s) ? 9 : 2);
+    } else {
+        QCOMPARE(printed.error,
+                 u"Cannot lock the save "_s + savePath() + u": "_s + savefile::heldByAnotherChangeMessage());
+        QCOMPARE(printed.output, QStringList());
+    }
     QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(entries(), QStringList{u"slot1.sav"_s});
 }
