@@ -8,7 +8,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -43,14 +42,28 @@ bool namesADisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Qt's X11 plugin says so in these words before the fatal error; the environment may name no
-// display at all.
+// Qt's X11 and Wayland plugins say so in these words before the fatal error; the environment may
+// name no display at all.
 bool noDisplayReached()
 {
     const QList<HeldMessage> &held = heldMessages();
     return !namesADisplay() || std::any_of(held.cbegin(), held.cend(), [](const HeldMessage &message) {
-               return message.text.contains(u"could not connect to display"_s, Qt::CaseInsensitive);
+               return message.text.contains(u"could not connect to display"_s, Qt::CaseInsensitive)
+                      || message.text.contains(u"Failed to create wl_display"_s);
            });
+}
+
+// Qt's last warning before the fatal error names the platform plugin that failed and how; the
+// fatal error itself only advises reinstalling.
+QString whyThePlatformFailed(const QString &fatalText)
+{
+    const QList<HeldMessage> &held = heldMessages();
+    const auto warning = std::find_if(held.crbegin(), held.crend(),
+                                      [](const HeldMessage &message) { return message.type != QtDebugMsg; });
+    QString reason = warning != held.crend() ? warning->text : fatalText.section(u'\n', 0, 0);
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return reason;
 }
 
 void passOnHeldMessages()
@@ -65,12 +78,9 @@ void passOnHeldMessages()
 // Qt aborts once the handler of a fatal message returns; this one ends the program first.
 [[noreturn]] void endAtTheFatalError(const QString &text)
 {
-    if (noDisplayReached()) {
-        (void)printToConsole({}, u"There is no display to show the window on; --show and --player need none."_s);
-    } else {
-        passOnHeldMessages();
-        std::fputs(qPrintable(text + u'\n'), stderr);
-    }
+    (void)printToConsole({}, noDisplayReached()
+                                 ? u"There is no display to show the window on; --show and --player need none."_s
+                                 : u"The window cannot be shown: "_s + whyThePlatformFailed(text) + u'.');
     std::_Exit(EXIT_FAILURE);
 }
 

@@ -54,7 +54,7 @@ struct Ran
 enum class Streams { ToTheTest, OutputToAFullDisk, OutputClosed, ErrorClosed, BothClosed };
 
 // What a desktop session, or its absence, puts in the environment.
-enum class Desktop { None, XcbNamed, WaylandNamed, DisplayThatIsNotThere };
+enum class Desktop { None, XcbNamed, WaylandNamed, DisplayThatIsNotThere, PlatformThatIsNotThere };
 
 // The line `text` of a table row split at its blanks, as a script reads it.
 QStringList fieldsOf(const QString &text)
@@ -104,8 +104,8 @@ private slots:
     void numbersInPlainDigitsWhateverTheLocale();
     void failedWriteEndsWithAFailure_data();
     void failedWriteEndsWithAFailure();
-    void windowWithNoDisplayIsOneLine_data();
-    void windowWithNoDisplayIsOneLine();
+    void windowThatCannotBeShownIsOneLine_data();
+    void windowThatCannotBeShownIsOneLine();
     void nameThatIsNoUtf8IsTold_data();
     void nameThatIsNoUtf8IsTold();
 
@@ -393,23 +393,29 @@ void tst_CommandLineScripts::failedWriteEndsWithAFailure()
         QCOMPARE(readFile(m_dir->filePath(QStringLiteral("slot1.bak"))), numberedSave());
 }
 
-void tst_CommandLineScripts::windowWithNoDisplayIsOneLine_data()
+void tst_CommandLineScripts::windowThatCannotBeShownIsOneLine_data()
 {
     QTest::addColumn<Desktop>("desktop");
     QTest::addColumn<bool>("withSave");
+    QTest::addColumn<QString>("told"); // how the one line begins
 
-    QTest::newRow("no-display") << Desktop::None << false;
-    QTest::newRow("no-display-with-a-save") << Desktop::None << true;
-    QTest::newRow("xcb-named-with-no-display") << Desktop::XcbNamed << true;
-    QTest::newRow("wayland-named-with-no-display") << Desktop::WaylandNamed << false;
-    QTest::newRow("display-that-is-not-there") << Desktop::DisplayThatIsNotThere << true;
+    QTest::newRow("no-display") << Desktop::None << false << noDisplay;
+    QTest::newRow("no-display-with-a-save") << Desktop::None << true << noDisplay;
+    QTest::newRow("xcb-named-with-no-display") << Desktop::XcbNamed << true << noDisplay;
+    QTest::newRow("wayland-named-with-no-display") << Desktop::WaylandNamed << false << noDisplay;
+    QTest::newRow("display-that-is-not-there") << Desktop::DisplayThatIsNotThere << true << noDisplay;
+    // Where the display is there but Qt's platform is not, Qt's own words for it.
+    QTest::newRow("platform-that-is-not-there")
+        << Desktop::PlatformThatIsNotThere << true
+        << "The window cannot be shown: Could not find the Qt platform plugin \"nosuchplatform\"";
 }
 
 // Rather than Qt's advice to reinstall and a core dump.
-void tst_CommandLineScripts::windowWithNoDisplayIsOneLine()
+void tst_CommandLineScripts::windowThatCannotBeShownIsOneLine()
 {
     QFETCH(Desktop, desktop);
     QFETCH(bool, withSave);
+    QFETCH(QString, told);
     if (onWindows())
         QSKIP("Every Windows program has a desktop");
     writeFile(savePath(), numberedSave());
@@ -419,14 +425,17 @@ void tst_CommandLineScripts::windowWithNoDisplayIsOneLine()
     if (desktop == Desktop::WaylandNamed)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     // No X server listens on so high a number.
-    if (desktop == Desktop::DisplayThatIsNotThere)
+    if (desktop == Desktop::DisplayThatIsNotThere || desktop == Desktop::PlatformThatIsNotThere)
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4093"));
+    if (desktop == Desktop::PlatformThatIsNotThere)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nosuchplatform"));
 
     const Ran ran = run(QStringLiteral(KRV2SGE_PROGRAM), withSave ? QStringList{savePath()} : QStringList(), environment);
 
     QCOMPARE(ran.exitStatus, 1);
     QCOMPARE(ran.output, QStringList());
-    QCOMPARE(ran.errors, QStringList{programName + noDisplay});
+    QCOMPARE(ran.errors.size(), 1);
+    QVERIFY2(ran.errors.constFirst().startsWith(programName + told), qPrintable(ran.errors.constFirst()));
     QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("slot1.sav")});
 }
