@@ -129,16 +129,9 @@ uninstall
 [ "$(fingerprint "$game")" = "$game_files" ] || fail "uninstalling from C:\\game changed its files"
 
 # A subfolder krv2sge that is another's too is refused, and nothing there changes.
-mkdir "$game/krv2sge"
-echo "the other program's notes" >"$game/krv2sge/notes.txt"
-game_files=$(fingerprint "$game")
-subfolder_files=$(fingerprint "$game/krv2sge")
+give_subfolder_to_another "$game"
 refused "$installer" /S '/D=C:\game'
-[ "$(fingerprint "$game")" = "$game_files" ] || fail "the refused install changed the files of C:\\game"
-[ "$(fingerprint "$game/krv2sge")" = "$subfolder_files" ] || fail "the refused install changed C:\\game\\krv2sge"
-if clean_wine wine reg query "$key" >/dev/null 2>&1; then
-    fail "the refused install made an entry in Add or Remove Programs"
-fi
+check_refusal_kept
 rm -r "$game"
 
 # A copy installed by 1.0.0.1, with its uninstall.exe, is found through its entry and replaced.

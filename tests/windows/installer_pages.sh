@@ -190,10 +190,7 @@ uninstall_through_pages
 [ "$(fingerprint "$game")" = "$game_files" ] || fail "uninstalling from C:\\krv2 changed its files"
 
 # A subfolder krv2sge there that is another's is refused on the folder page, which stays.
-mkdir "$game/krv2sge"
-echo "the other program's notes" >"$game/krv2sge/notes.txt"
-game_files=$(fingerprint "$game")
-subfolder_files=$(fingerprint "$game/krv2sge")
+give_subfolder_to_another "$game"
 start_setup
 choose_folder 'C:\krv2'
 wait_for "$setup_title" "\"C:\\krv2\\krv2sge\" is already used by other files; choose another folder."
@@ -201,9 +198,5 @@ press "$setup_title" "OK"
 wait_for "$setup_title " "Choose Install Location"
 press "$setup_title " "Cancel"
 wait "$setup_pid" || true
-[ "$(fingerprint "$game")" = "$game_files" ] || fail "the refused install changed the files of C:\\krv2"
-[ "$(fingerprint "$game/krv2sge")" = "$subfolder_files" ] || fail "the refused install changed C:\\krv2\\krv2sge"
-if clean_wine wine reg query "$key" >/dev/null 2>&1; then
-    fail "the refused install made an entry in Add or Remove Programs"
-fi
+check_refusal_kept
 echo "windows installer pages: 1 passed, 0 failed"

@@ -135,6 +135,23 @@ copy_state() {
     clean_wine wine reg query "$key" /s 2>&1 | tr -d '\r'
 }
 
+# give_subfolder_to_another FOLDER: a subfolder krv2sge there that holds another program's file,
+# which an install into FOLDER must refuse; check_refusal_kept then finds nothing there changed.
+give_subfolder_to_another() {
+    taken=$1
+    mkdir "$taken/krv2sge"
+    echo "the other program's notes" >"$taken/krv2sge/notes.txt"
+    taken_files=$(fingerprint "$taken")
+    subfolder_files=$(fingerprint "$taken/krv2sge")
+}
+check_refusal_kept() {
+    [ "$(fingerprint "$taken")" = "$taken_files" ] || fail "the refused install changed the files of $taken"
+    [ "$(fingerprint "$taken/krv2sge")" = "$subfolder_files" ] || fail "the refused install changed $taken/krv2sge"
+    if clean_wine wine reg query "$key" >/dev/null 2>&1; then
+        fail "the refused install made an entry in Add or Remove Programs"
+    fi
+}
+
 # start_editor: the copy's program, until its window shows; its process in editor_pid.
 start_editor() {
     clean_wine wine "$folder\\krv2sge.exe" >"$work/editor.log" 2>&1 &
