@@ -4,8 +4,9 @@
 # that links to itself), by a path relative to the folder above, and as "sh NAME" from the folder
 # where it or a link to it lies; under dash, bash and busybox sh, with CDPATH and an odd IFS in the
 # environment, in folders whose names hold blanks, quotes, dollar signs, backslashes and a line
-# break. Each must start the folder's program. A Qt platform that the folder does not carry is
-# refused in one line with status 1.
+# break. Each must start the folder's program. A Qt platform that the folder does not carry, and
+# a system whose C library is not glibc (a chroot with no glibc loader, its shell a static busybox),
+# are each refused in one line with status 1.
 set -euo pipefail
 folder=$(realpath "$1")
 work=$(mktemp -d)
@@ -89,4 +90,12 @@ for shell in "${shells[@]}"; do
             env QT_QPA_PLATFORM="$platform" $shell "$folder/krv2sge" --version
     done
 done
+other_libc="$work/other-libc"
+mkdir -p "$other_libc/bin"
+cp "$(command -v busybox)" "$other_libc/bin/"
+for applet in sh readlink awk tr sed; do ln -s busybox "$other_libc/bin/$applet"; done
+cp -a "$folder" "$other_libc/"
+expect_refusal "a C library that is not glibc" \
+    "krv2sge needs glibc 2.35 or newer; this system has another C library." \
+    chroot "$other_libc" /bin/sh "/$name/krv2sge" --version
 echo "launcher: $passed passed, 0 failed"
