@@ -114,7 +114,7 @@ for name in LICENSE.txt Qt6Core.dll licences/README.txt platforms/qwindows.dll k
     echo "the other program's $name" >"$game/$name"
 done
 game_files=$(fingerprint "$game")
-files_before=$(drive_files)
+note_drive
 clean_wine wine reg add "$key" /v InstallLocation /d 'C:\game' /f >/dev/null
 clean_wine wine reg add "$key" /v UninstallString /d '"C:\game\uninstall.exe"' /f >/dev/null
 copy_in 'C:\game\krv2sge'

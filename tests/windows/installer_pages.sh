@@ -3,7 +3,8 @@
 # typing and clicking with xdotool on the real dialogs, which dialogcontrols reads: into a new
 # folder, with the desktop shortcut chosen and "Run" unchecked; into the game's folder, which
 # holds other files and gets a subfolder of ours, with "Run" checked, which starts the editor;
-# and into a folder whose subfolder krv2sge is another's, which is refused on the folder page.
+# and into a folder whose subfolder krv2sge is another's, which is refused on the folder page; a
+# desktop shortcut of our name that the player made is left as it is.
 # While the editor runs from the copy, the uninstaller's and the installer's pages say so, with
 # Retry and Cancel, and Cancel ends them on "Aborted" with every file and the entry as they were;
 # with the editor closed, an upgrade and the uninstall through the pages go through.
@@ -141,7 +142,7 @@ mkdir -p "$game"
 echo "the player's notes" >"$game/notes.txt"
 echo "the game's own Qt6Core.dll" >"$game/Qt6Core.dll"
 game_files=$(fingerprint "$game")
-files_before=$(drive_files)
+note_drive
 copy_in 'C:\krv2\krv2sge'
 start_setup
 choose_folder 'C:\krv2'
@@ -199,4 +200,17 @@ wait_for "$setup_title " "Choose Install Location"
 press "$setup_title " "Cancel"
 wait "$setup_pid" || true
 check_refusal_kept
+
+# A desktop shortcut of our name that the player made is neither replaced nor removed.
+mkdir -p "$(dirname "$desktop_shortcut")"
+echo "the player's own shortcut" >"$desktop_shortcut"
+note_drive
+copy_in 'C:\Games\Korvanth'
+start_setup
+choose_folder "$folder"
+install_from_components desktop-shortcut
+finish_setup
+[ "$(desktop_shortcut_state)" = "$desktop_before" ] || fail "the installer replaced the player's desktop shortcut"
+check_installed
+uninstall_through_pages
 echo "windows installer pages: 1 passed, 0 failed"

@@ -58,7 +58,14 @@ shortcut="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Korvan
 desktop_shortcut="$(windows_folder USERPROFILE)/Desktop/Korvanth II - SGE.lnk"
 description="Change the gold, wood and oil of the players in a Korvanth II saved game"
 editor_title="Korvanth II - SGE v1.1"
-files_before=$(drive_files)
+# desktop_shortcut_state: the bytes of the desktop's shortcut of our name, or "none".
+desktop_shortcut_state() { sha256sum <"$desktop_shortcut" 2>/dev/null || echo none; }
+# note_drive: what is on the drive before an install, which the uninstall must leave as it was.
+note_drive() {
+    files_before=$(drive_files)
+    desktop_before=$(desktop_shortcut_state)
+}
+note_drive
 
 # copy_in WINDOWS_FOLDER: the copy that the checks below look at.
 copy_in() {
@@ -119,7 +126,7 @@ check_installed() {
 check_uninstalled() {
     [ ! -e "$installed" ] || fail "the uninstaller left $(find "$installed")"
     [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu shortcut"
-    [ ! -e "$desktop_shortcut" ] || fail "the uninstaller left the desktop shortcut"
+    [ "$(desktop_shortcut_state)" = "$desktop_before" ] || fail "the uninstaller left or changed the desktop shortcut"
     if clean_wine wine reg query "$key" >/dev/null 2>&1; then
         fail "the uninstaller left the entry in Add or Remove Programs"
     fi
