@@ -224,7 +224,7 @@ void tst_Win32Names::noFileOnTheCommandLine()
         const Printed printed = runProgram(options + QStringList{path(name)});
         QCOMPARE(printed.status, 1);
         QCOMPARE(printed.output, QStringList());
-        QCOMPARE(printed.error, path(name) + QStringLiteral(" is no file."));
+        QCOMPARE(printed.error, QStringLiteral("krv2sge: ") + path(name) + QStringLiteral(" is no file."));
     }
     verifyFolderUntouched();
 }
