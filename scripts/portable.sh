@@ -143,7 +143,7 @@ make_portable_folder() {
     # The libraries are looked for beside the program first, for everything that it and its
     # libraries load; the system's come after, and the user's LD_LIBRARY_PATH cannot come between.
     patchelf --force-rpath --set-rpath '$ORIGIN' "$folder/lib/krv2sge"
-    install -m 644 "$project_root/resources/portable/qt.conf" "$folder/lib/qt.conf"
+    install -m 644 "$project_root/resources/portable/qt.conf" "$project_root/resources/portable/qtlogging.ini" "$folder/lib/"
     portable_qt_plugin_dir="$(dirname "$(library_path libQt6Core.so.6)")/qt6/plugins"
     for plugin in "${portable_qt_plugins[@]}"; do
         install -D -m 644 "$portable_qt_plugin_dir/$plugin" "$folder/lib/plugins/$plugin"

@@ -233,15 +233,16 @@ check_fixed_size() {
 }
 
 # check_desktop_loaded ROOT: the editor is a client of the desktop's own kind, with no X display on
-# the Wayland one, where its window has a fixed size (on the others it tried Wayland first, and
-# found no compositor); draws in a font of the system's; and takes libOpenGL from the folder only
-# where the system has none.
+# the Wayland one, where it says nothing as it starts and its window has a fixed size (on the
+# others it tried Wayland first, and found no compositor); draws in a font of the system's; and
+# takes libOpenGL from the folder only where the system has none.
 check_desktop_loaded() {
     local root=$1 maps="/proc/$editor_pid/maps" platform=libqxcb.so opengl
     if [ "$desktop" = bookworm-wayland ]; then
         platform=libqwayland-generic.so
         ! tr '\0' '\n' <"/proc/$editor_pid/environ" | grep -q '^DISPLAY=' || fail "$desktop: the editor has an X display"
         ! grep -q "/platforms/libqxcb.so\$" "$maps" || fail "$desktop: the editor loaded the X platform"
+        [ -z "$(editor_said)" ] || fail "$desktop: the editor said on its start: $(editor_said)"
         check_fixed_size
     fi
     grep -q "/platforms/$platform\$" "$maps" || fail "$desktop: the editor did not load $platform"
