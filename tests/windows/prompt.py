@@ -16,6 +16,7 @@ import os
 import pty
 import re
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -82,6 +83,16 @@ class Terminal:
                 sys.exit("prompt.py: the console never took the terminal out of its line mode")
             self.read_some(0.05)
 
+    # Read on while the prompt ends, so that nothing it still writes can fill the terminal and hold it.
+    def wait_for_end(self):
+        deadline = time.monotonic() + PROMPT_WAIT_SECONDS
+        while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                sys.stdout.write(self.transcript())
+                sys.exit("prompt.py: the prompt did not end after exit")
+            self.read_some(0.1)
+
     def transcript(self):
         text = shown_text(self.output)
         first = text.find(self.prompt)
@@ -105,7 +116,7 @@ def main():
         terminal.read_until_prompt_number(number, line)
     checked = options.check is None or subprocess.run(["sh", "-c", options.check], stdout=sys.stderr, check=False).returncode == 0
     terminal.type_line("exit")
-    os.waitpid(terminal.pid, 0)
+    terminal.wait_for_end()
     sys.stdout.write(terminal.transcript())
     if not checked:
         sys.exit(f"prompt.py: this failed with the prompt open: {options.check}")
