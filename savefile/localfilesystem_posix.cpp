@@ -21,9 +21,8 @@ namespace {
 class PosixOpenFile final : public OpenFile
 {
 public:
-    PosixOpenFile(Descriptor fd, bool writing)
+    explicit PosixOpenFile(Descriptor fd)
         : m_fd(std::move(fd))
-        , m_writing(writing)
     {
     }
 
@@ -44,6 +43,7 @@ public:
 
     void writeByte(quint8 value) override
     {
+        m_changed = true;
         ssize_t count = 0;
         do {
             count = ::pwrite(m_fd.get(), &value, 1, m_offset);
@@ -64,6 +64,7 @@ public:
 
     void resize(qint64 length) override
     {
+        m_changed = true;
         int result = 0;
         do {
             result = ::ftruncate(m_fd.get(), length);
@@ -74,15 +75,16 @@ public:
 
     void close() override
     {
-        // The save only counts once its bytes are on the disk, not merely in the cache.
-        if (m_writing)
+        // The save only counts once its bytes are on the disk, not merely in the cache; a handle
+        // that changed nothing has nothing to wait for.
+        if (m_changed)
             flushToDisk(m_fd.get());
         m_fd.closeReportingErrors();
     }
 
 private:
     Descriptor m_fd;
-    bool m_writing;
+    bool m_changed = false;
     off_t m_offset = 0;
 };
 
@@ -90,12 +92,12 @@ private:
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
 {
-    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDONLY).fd, false);
+    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDONLY).fd);
 }
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
 {
-    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDWR).fd, true);
+    return std::make_unique<PosixOpenFile>(openOrdinaryFile(path, O_RDWR).fd);
 }
 
 bool LocalFileSystem::isOrdinaryFile(const QString &path)

@@ -19,9 +19,8 @@ OVERLAPPED at(qint64 offset)
 class WindowsOpenFile final : public OpenFile
 {
 public:
-    WindowsOpenFile(Handle handle, bool writing)
+    explicit WindowsOpenFile(Handle handle)
         : m_handle(std::move(handle))
-        , m_writing(writing)
     {
     }
 
@@ -40,6 +39,7 @@ public:
 
     void writeByte(quint8 value) override
     {
+        m_changed = true;
         DWORD count = 0;
         OVERLAPPED position = at(m_offset);
         if (!WriteFile(m_handle.get(), &value, 1, &count, &position))
@@ -58,6 +58,7 @@ public:
 
     void resize(qint64 length) override
     {
+        m_changed = true;
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = length;
         if (!SetFileInformationByHandle(m_handle.get(), FileEndOfFileInfo, &end, sizeof end))
@@ -66,15 +67,16 @@ public:
 
     void close() override
     {
-        // The save only counts once its bytes are on the disk, not merely in the cache.
-        if (m_writing && !FlushFileBuffers(m_handle.get()))
+        // The save only counts once its bytes are on the disk, not merely in the cache; a handle
+        // that changed nothing has nothing to wait for.
+        if (m_changed && !FlushFileBuffers(m_handle.get()))
             failWithLastError();
         m_handle.closeReportingErrors();
     }
 
 private:
     Handle m_handle;
-    bool m_writing;
+    bool m_changed = false;
     qint64 m_offset = 0;
 };
 
@@ -82,12 +84,12 @@ private:
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForReading(const QString &path)
 {
-    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ), false);
+    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ));
 }
 
 std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
 {
-    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE), true);
+    return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE));
 }
 
 } // namespace savefile
