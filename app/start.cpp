@@ -34,7 +34,7 @@ CommandLine readArguments(int &argc, char **argv)
 int run(int &argc, char **argv)
 {
     platform::occupyClosedStandardStreams();
-    const platform::InstanceMarker runningFromThisFolder;
+    platform::markRunningFromProgramFolder();
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
     const CommandLine commandLine = readArguments(argc, argv);

@@ -3,8 +3,6 @@
 namespace platform {
 
 // Only the Windows installer asks: a package manager replaces a running program's files safely.
-InstanceMarker::InstanceMarker() = default;
-
-InstanceMarker::~InstanceMarker() = default;
+void markRunningFromProgramFolder() {}
 
 } // namespace platform

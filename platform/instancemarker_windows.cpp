@@ -41,13 +41,11 @@ std::wstring markerName()
 
 } // namespace
 
-// A program that cannot make the marker runs all the same: the installer then finds its files in use.
-InstanceMarker::InstanceMarker() : handle_(CreateMutexW(nullptr, FALSE, markerName().c_str())) {}
-
-InstanceMarker::~InstanceMarker()
+// The mutex is held until the program ends, when the system closes it. A program that cannot make
+// it runs all the same: the installer then finds its files in use.
+void markRunningFromProgramFolder()
 {
-    if (handle_)
-        CloseHandle(handle_);
+    CreateMutexW(nullptr, FALSE, markerName().c_str());
 }
 
 } // namespace platform

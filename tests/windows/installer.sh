@@ -95,8 +95,12 @@ refused "$installer" /S '/D=C:\elsewhere'
 check_installed
 
 # A copy of the folder made by hand, uninstalled, takes nothing from the copy that the shortcut
-# and the entry point at.
+# and the entry point at; the editor running from it keeps no one from upgrading that copy.
 cp -r "$installed" "$prefix/drive_c/by-hand"
+start_editor 'C:\by-hand'
+clean_wine wine "$installer" /S >"$work/run.log" 2>&1 || fail "the editor running from another folder stopped the upgrade: $(cat "$work/run.log")"
+check_installed
+stop_editor
 run_to_end "$prefix/drive_c/by-hand/krv2sge-uninstall.exe" /S
 [ ! -e "$prefix/drive_c/by-hand" ] || fail "the uninstaller left $(find "$prefix/drive_c/by-hand")"
 check_installed

@@ -159,9 +159,10 @@ check_refusal_kept() {
     fi
 }
 
-# start_editor: the copy's program, until its window shows; its process in editor_pid.
+# start_editor [WINDOWS_FOLDER]: the program of the copy, or of the folder named, until its window
+# shows; its process in editor_pid.
 start_editor() {
-    clean_wine wine "$folder\\krv2sge.exe" >"$work/editor.log" 2>&1 &
+    clean_wine wine "${1:-$folder}\\krv2sge.exe" >"$work/editor.log" 2>&1 &
     find_editor
 }
 # find_editor: the editor's window, which must show, and its process.
