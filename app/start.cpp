@@ -5,6 +5,7 @@
 #include "desktopreach.h"
 #include "desktopfonts.h"
 #include "endrequest.h"
+#include "fontengine.h"
 #include "frmMain.h"
 #include "instancemarker.h"
 #include "localfilesystem.h"
@@ -53,6 +54,7 @@ int run(int &argc, char **argv)
     QApplication application(argc, argv);
     desktopReach.reached();
     platform::useSystemStandInsForDesktopFonts();
+    platform::drawEveryLetter();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));

@@ -1,0 +1,44 @@
+#include "fontengine.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// Wine's own ntdll tells its version; Windows' has no such export.
+bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The classes whose fonts Qt takes from the desktop on Windows rather than from the program's own.
+constexpr const char *desktopFontClasses[] = {"QMenu",      "QMenuBar",    "QMessageBox",
+                                             "QTipLabel",  "QStatusBar",  "QMdiSubWindowTitleBar",
+                                             "QDockWidgetTitle", "QAbstractItemView", "QSmallFont",
+                                             "QMiniFont"};
+
+QFont unhinted(QFont font)
+{
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+// The fonts a widget sets for itself take the hinting of the application's font, which they leave
+// open; a class's font from the desktop has to be told on its own.
+void drawEveryLetter()
+{
+    if (!runsUnderWine())
+        return;
+    for (const char *className : desktopFontClasses)
+        QApplication::setFont(unhinted(QApplication::font(className)), className);
+    QApplication::setFont(unhinted(QApplication::font()));
+}
+
+} // namespace platform
