@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 // The message boxes as the system's own Qt platform draws them, with the font engine that the
 // program chooses at its start, as a player sees them: each letter of their texts must leave ink,
@@ -57,6 +58,9 @@ QString charactersWithoutInk(const QString &text, const QFont &font, qreal scale
     return missing;
 }
 
+// The message boxes that the test opens: one of each style with a text that holds a capital I or a "!".
+enum class Box { About, CloseQuestion, Error };
+
 // A message box as it was shown: its text, its font and its picture.
 struct ShownBox
 {
@@ -86,6 +90,8 @@ ShownBox boxShownBy(const std::function<void()> &show)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Box)
+
 class tst_DrawnLetters : public QObject
 {
     Q_OBJECT
@@ -104,15 +110,16 @@ void tst_DrawnLetters::initTestCase()
 
 void tst_DrawnLetters::messageBoxesDrawEveryLetter_data()
 {
-    QTest::addColumn<bool>("aboutBox"); // else the question on closing with unsaved edits
+    QTest::addColumn<Box>("box");
 
-    QTest::newRow("about-box") << true;
-    QTest::newRow("close-question") << false;
+    QTest::newRow("about-box") << Box::About;
+    QTest::newRow("close-question") << Box::CloseQuestion;
+    QTest::newRow("error-box") << Box::Error;
 }
 
 void tst_DrawnLetters::messageBoxesDrawEveryLetter()
 {
-    QFETCH(bool, aboutBox);
+    QFETCH(Box, box);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     savefixture::writeFile(folder.filePath(QStringLiteral("slot1.sav")), savefixture::numberedSave());
@@ -121,14 +128,25 @@ void tst_DrawnLetters::messageBoxesDrawEveryLetter()
     editor.open(folder.filePath(QStringLiteral("slot1.sav")));
     editor.retype(QStringLiteral("Text1"), QStringLiteral("5"));
 
+    const QString missingSave = folder.filePath(QStringLiteral("Missing!.sav"));
     const ShownBox shown = boxShownBy([&] {
-        if (aboutBox)
+        switch (box) {
+        case Box::About:
             QTest::mouseClick(editor.button(QStringLiteral("cmdAbout")), Qt::LeftButton);
-        else
+            break;
+        case Box::CloseQuestion:
             editor.window->close();
+            break;
+        case Box::Error:
+            editor.window->openNamedFile(missingSave, missingSave);
+            break;
+        }
     });
 
-    QVERIFY(shown.text.contains(aboutBox ? QStringLiteral("Korvanth II - SGE") : QStringLiteral("modified!")));
+    const std::map<Box, QString> partOfTheText{{Box::About, QStringLiteral("Korvanth II - SGE")},
+                                               {Box::CloseQuestion, QStringLiteral("modified!")},
+                                               {Box::Error, QStringLiteral("Missing!.sav was not found.")}};
+    QVERIFY2(shown.text.contains(partOfTheText.at(box)), qPrintable(shown.text));
     QVERIFY(hasInk(shown.picture));
     for (const qreal scale : scales) {
         const QString missing = charactersWithoutInk(shown.text, shown.font, scale);
