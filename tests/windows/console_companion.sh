@@ -2,9 +2,9 @@
 # The console companion krv2sge.com as a player meets it: the zip unpacked into a new Wine prefix,
 # its folder on the path, and `krv2sge` typed into an interactive command prompt on a terminal of
 # its own, not `cmd /c`. A command-line mode must have printed all it prints when the prompt comes
-# back, leave its status in %ERRORLEVEL% and change the save; a save alone must give the prompt
-# back at once with the window open on it. What each mode prints, sent to a file by the prompt
-# and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF.
+# back, leave its status in %ERRORLEVEL% and change the save; no argument, or a save alone, must
+# give the prompt back at once with the window open. What each mode prints, sent to a file by the
+# prompt and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF.
 # Usage: console_companion.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1
@@ -86,7 +86,8 @@ for name in show quoted; do
         check "--show sent to a file does not give player 2's amounts: $(cat "$prefix/drive_c/out/$name.txt")"
 done
 
-# The same typed at the prompt, each followed by its status, and then the window with the save.
+# The same typed at the prompt, each followed by its status, and then the window, alone and with
+# the save.
 prompt='C:\saves>'
 : >"$work/typed"
 : >"$work/expected"
@@ -106,15 +107,18 @@ typed_with_status() {
 while IFS='|' read -r name status arguments; do
     typed_with_status "krv2sge $arguments" "$prefix/drive_c/out/$name.txt" "$status"
 done <<<"$modes"
+typed_with_status "krv2sge" /dev/null 0
 typed_with_status "krv2sge slot1.sav" /dev/null 0
 printf '%s' "$prompt" >>"$work/expected"
 
 make_save "$saves"
 rm -f "$saves/slot1.bak"
-# The window's process ends with the prompt's terminal, so it is looked for while that is open.
-window="^Korvanth II - SGE - File not been modified\$"
-(cd "$saves" && in_prefix python3 "$here/prompt.py" --check "timeout 60 xdotool search --sync --onlyvisible --name '$window'" \
-                          "$prompt" "$work/typed" wine cmd) >"$work/shown" 2>"$work/prompt.log" ||
+# The windows' processes end with the prompt's terminal, so they are looked for while that is open:
+# the one as it starts, and the one with the save.
+windows="timeout 60 xdotool search --sync --onlyvisible --name '^Korvanth II - SGE v1[.]1\$' &&
+         timeout 60 xdotool search --sync --onlyvisible --name '^Korvanth II - SGE - File not been modified\$'"
+(cd "$saves" && in_prefix python3 "$here/prompt.py" --check "$windows" "$prompt" "$work/typed" wine cmd) \
+    >"$work/shown" 2>"$work/prompt.log" ||
     check "at the prompt: $(cat "$work/prompt.log")"
 diff -u "$work/expected" "$work/shown" >"$work/differences" ||
     check "the console does not show what each command prints, before the prompt comes back:
