@@ -107,6 +107,11 @@ typed_with_status() {
 while IFS='|' read -r name status arguments; do
     typed_with_status "krv2sge $arguments" "$prefix/drive_c/out/$name.txt" "$status"
 done <<<"$modes"
+# A companion copied away from its program says so, in one line.
+mkdir "$prefix/drive_c/alone"
+cp "$prefix/drive_c/$folder/krv2sge.com" "$prefix/drive_c/alone/"
+printf 'krv2sge: C:\\alone\\krv2sge.exe could not be started: File not found.\n' >"$work/alone.txt"
+typed_with_status 'C:\alone\krv2sge --show slot1.sav' "$work/alone.txt" 1
 typed_with_status "krv2sge" /dev/null 0
 typed_with_status "krv2sge slot1.sav" /dev/null 0
 printf '%s' "$prompt" >>"$work/expected"
