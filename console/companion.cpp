@@ -75,9 +75,9 @@ std::wstring lastErrorText()
     return message;
 }
 
-// Started with the prompt's handles, where it must print into the prompt's console or its pipes;
-// else detached from the console, which Wine would otherwise hand to the window program too, whose
-// Qt would then write its warnings there while the prompt reads the keyboard, and wait.
+// Started with the prompt's handles, where it must print into the prompt's console or its pipes.
+// Detached from the console as a window program is on Windows: Wine would hand it the console,
+// where its Qt's warnings would wait while the prompt reads the keyboard, and no window appear.
 bool startProgram(const std::wstring &program, bool withOwnHandles, PROCESS_INFORMATION &started)
 {
     std::wstring commandLine = GetCommandLineW();
@@ -89,9 +89,8 @@ bool startProgram(const std::wstring &program, bool withOwnHandles, PROCESS_INFO
         startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
-    const DWORD flags = withOwnHandles ? 0 : DETACHED_PROCESS;
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, withOwnHandles, flags, nullptr,
-                          nullptr, &startup, &started)
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, withOwnHandles, DETACHED_PROCESS,
+                          nullptr, nullptr, &startup, &started)
            != 0;
 }
 

@@ -65,9 +65,16 @@ WrittenLine writeToConsole(const QString &text, bool isError)
 {
     // Output sent to a pipe or a file, as by a script, arrives as a handle of its own.
     const HANDLE handle = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (isOpen(handle))
-        return written(writeLine(handle, text));
-    return writeToParentConsole(text);
+    if (!isOpen(handle))
+        return writeToParentConsole(text);
+    if (writeLine(handle, text))
+        return {};
+    const WrittenLine failure = failedWrite();
+    // A console's handle that the console companion, krv2sge.com, hands down serves only programs
+    // that have joined the console, which a window program has not: it joins its parent's.
+    if (GetFileType(handle) == FILE_TYPE_CHAR && writeToParentConsole(text).printing == Printing::Printed)
+        return {};
+    return failure;
 }
 
 // A Windows program is given handles, not descriptors that a file it opens could take.
