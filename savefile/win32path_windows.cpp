@@ -3,10 +3,10 @@
 #include "localfilesystem.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
-#include <vector>
 
 #include <windows.h>
 
@@ -63,19 +63,20 @@ bool isDeviceName(const QString &name)
 
 // The last name of `path` as the system reads it: in full where it was given by its short name,
 // as LONG~RJJ.SAV for longsavename.sav. As it is where the system cannot tell, as for a name
-// that stands for nothing.
+// that stands for nothing. A search for the one name reads it behind \\?\ too, which Wine's
+// GetLongPathNameW hands back unread; a name with wildcards, which no file has, would match others.
 QString withLongLastName(const QString &path)
 {
-    const std::wstring name = win32Path(path);
-    const DWORD size = GetLongPathNameW(name.c_str(), nullptr, 0);
-    if (size == 0)
+    const QString name = lastName(path);
+    if (name.isEmpty() || name.contains(QRegularExpression(QStringLiteral("[*?<>\"]"))))
         return path;
-    std::vector<wchar_t> longPath(size);
-    const DWORD length = GetLongPathNameW(name.c_str(), longPath.data(), size);
-    if (length == 0 || length >= size)
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(win32Path(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
         return path;
-    const QString longName = lastName(QString::fromWCharArray(longPath.data(), length));
-    return path.first(path.size() - lastName(path).size()) + longName;
+    FindClose(search);
+    return path.first(path.size() - name.size()) + QString::fromWCharArray(found.cFileName);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ bool fits(FileSystemError kind, const QString &call)
 {
     static const QStringList givenAName{QStringLiteral("CreateFileW"), QStringLiteral("GetFileAttributesW"),
                                         QStringLiteral("SetFileAttributesW"), QStringLiteral("MoveFileExW"),
-                                        QStringLiteral("DeleteFileW"), QStringLiteral("GetLongPathNameW"),
+                                        QStringLiteral("DeleteFileW"), QStringLiteral("FindFirstFileExW"),
                                         QStringLiteral("SetFileInformationByHandle-FileRenameInfo"),
                                         QStringLiteral("NtSetInformationFile-FileLinkInformation")};
     static const QStringList readingOnly{QStringLiteral("ReadFile"), QStringLiteral("GetFileType"),

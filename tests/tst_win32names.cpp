@@ -116,6 +116,8 @@ private slots:
     void namesLikeDevicesThatAreFiles();
     void shortNameSharesTheLongNamesBackup_data();
     void shortNameSharesTheLongNamesBackup();
+    void wildcardsNameNoOtherFilesBackup_data();
+    void wildcardsNameNoOtherFilesBackup();
 
 private:
     void addNoFileRows();
@@ -270,7 +272,8 @@ void tst_Win32Names::shortNameSharesTheLongNamesBackup()
     const QString shortName = shortNameOf(path(longName));
     if (shortName.isEmpty())
         QSKIP("This file system gives no short names");
-    const QStringList names{shortName, longName, shortName.toLower()};
+    const QStringList names{path(shortName), path(longName), path(shortName.toLower()),
+                            QStringLiteral("\\\\?\\") + path(shortName)};
     QByteArray expected = numberedSave();
 
     // A change by each name in turn: the first makes the backup, the others find it.
@@ -278,14 +281,14 @@ void tst_Win32Names::shortNameSharesTheLongNamesBackup()
         const int gold = 5000 + int(i);
         if (inTheWindow) {
             EditorFixture editor;
-            editor.open(path(names[i]));
+            editor.open(names[i]);
             editor.retype(QStringLiteral("Text1"), QString::number(gold));
             QTest::mouseClick(editor.button(QStringLiteral("cmdSave")), Qt::LeftButton);
             QCOMPARE(editor.messageBoxes.texts(), QStringList());
         } else {
             const Printed printed = runProgram(
                 {QStringLiteral("--player"), QStringLiteral("1"), QStringLiteral("--gold"), QString::number(gold),
-                 path(names[i])});
+                 names[i]});
             QCOMPARE(printed.error, QString());
             QCOMPARE(printed.status, 0);
         }
@@ -295,6 +298,28 @@ void tst_Win32Names::shortNameSharesTheLongNamesBackup()
         QCOMPARE(readFile(path(longName)), expected);
     }
     QCOMPARE(savefile::backupPath(path(shortName)), path(longBackupName));
+}
+
+void tst_Win32Names::wildcardsNameNoOtherFilesBackup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("extended"); // behind the \\?\ prefix, else a plain path
+
+    QTest::newRow("star") << "*.sav" << false;
+    QTest::newRow("question-mark") << "longsavenam?.sav" << false;
+    QTest::newRow("star-behind-the-extended-prefix") << "long*.sav" << true;
+    QTest::newRow("dos-star") << "long<.sav" << false;
+    QTest::newRow("dos-question-mark") << "longsavenam>.sav" << false;
+    QTest::newRow("dos-dot") << "longsavename\"sav" << false;
+}
+
+// A name that no file can have is read as it is, not as the file that a search for it finds.
+void tst_Win32Names::wildcardsNameNoOtherFilesBackup()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, extended);
+    const QString save = (extended ? QStringLiteral("\\\\?\\") : QString()) + path(name);
+    QCOMPARE(savefile::backupPath(save), save.chopped(3) + QStringLiteral("bak"));
 }
 
 QTEST_MAIN(tst_Win32Names)

@@ -151,7 +151,7 @@ const Watched watchedCalls[] = {
     watched<"GetFileAttributesW", invalidAttributes, decltype(&GetFileAttributesW)>(),
     watched<"SetFileAttributesW", failed, decltype(&SetFileAttributesW)>(),
     watched<"GetFullPathNameW", failed, decltype(&GetFullPathNameW)>(),
-    watched<"GetLongPathNameW", failed, decltype(&GetLongPathNameW)>(),
+    watched<"FindFirstFileExW", invalidHandle, decltype(&FindFirstFileExW)>(),
     watched<"NtSetInformationFile", failed, decltype(&NtSetInformationFile)>(),
     watched<"SetFilePointerEx", failed, decltype(&SetFilePointerEx)>(),
     watched<"ReadFile", failed, decltype(&ReadFile)>(),
