@@ -29,6 +29,8 @@ install_packages() {
         command -v sudo >/dev/null || { echo "Needs these Debian packages, and root or sudo to install them: $missing" >&2; exit 1; }
         apt=(sudo apt-get)
     fi
+    # Another install at work, as a desktop's automatic updates often are, is waited for.
+    apt+=(-o DPkg::Lock::Timeout=600)
     echo "Installing: $missing"
     "${apt[@]}" update -qq
     # shellcheck disable=SC2086
