@@ -7,7 +7,8 @@
 # command line has no use for.
 # Usage: bench/commandline.sh [PROGRAM] [RUNS]   (defaults: build/krv2sge, 51)
 # PROGRAM may be a command of several words, as "wine build-windows/krv2sge.com"; the shared
-# objects are counted only for a program that the system's loader starts.
+# objects are counted only for a program that the system's loader starts. Under Wine, keep a
+# wineserver running for the prefix (wineserver -p), as a player's prompt has one.
 set -euo pipefail
 
 here=$(CDPATH='' cd -P -- "$(dirname -- "$0")" && pwd)
@@ -54,9 +55,10 @@ pair() {
     local report
     report=$(farm-bench -n "$runs" --vs "$baseline" -- "$@" 2>&1) || { echo "$report" >&2; exit 1; }
     awk -v label="$label" '
-        $1 == "A" && $2 == "wall" { a = $4 }
-        $1 == "B" && $2 == "wall" { b = $4 }
-        $1 == "A/B" && $2 == "wall" { r = $3 }
+        # Each figure is min, median and max; the seconds carry a unit, the ratio none.
+        $1 == "A" && $2 == "wall" { a = $5 }
+        $1 == "B" && $2 == "wall" { b = $5 }
+        $1 == "A/B" && $2 == "wall" { r = $4 }
         END { printf "%-44s %9.1f %9.1f %8.2f\n", label, a * 1000, b * 1000, r }' <<<"$report"
 }
 
