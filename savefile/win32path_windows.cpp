@@ -3,7 +3,6 @@
 #include "localfilesystem.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,6 +16,8 @@ namespace {
 const std::wstring extendedPrefix = L"\\\\?\\";
 const std::wstring devicePrefix = L"\\\\.\\";
 const std::wstring sharePrefix = L"\\\\";
+// What a search for a name takes as wildcards; no file's name holds them.
+constexpr QStringView wildcards = u"*?<>\"";
 
 // Absolute, with "." and ".." resolved, as Win32 resolves a name itself; the \\?\ form resolves
 // nothing. Empty where the path has no full form.
@@ -68,7 +69,7 @@ bool isDeviceName(const QString &name)
 QString withLongLastName(const QString &path)
 {
     const QString name = lastName(path);
-    if (name.isEmpty() || name.contains(QRegularExpression(QStringLiteral("[*?<>\"]"))))
+    if (name.isEmpty() || std::ranges::any_of(name, [](QChar c) { return wildcards.contains(c); }))
         return path;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileExW(win32Path(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,

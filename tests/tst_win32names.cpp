@@ -122,6 +122,8 @@ private slots:
 private:
     void addNoFileRows();
     [[nodiscard]] QString path(const QString &name) const { return QDir::toNativeSeparators(m_dir->filePath(name)); }
+    /// path() behind \\?\, where Win32 hands a name on as it is.
+    [[nodiscard]] QString extendedPath(const QString &name) const { return QStringLiteral("\\\\?\\") + path(name); }
     [[nodiscard]] QStringList entries() const
     {
         return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -247,7 +249,7 @@ void tst_Win32Names::namesLikeDevicesThatAreFiles()
 {
     QFETCH(QString, name);
     QFETCH(bool, extended);
-    const QString save = (extended ? QStringLiteral("\\\\?\\") : QString()) + path(name);
+    const QString save = extended ? extendedPath(name) : path(name);
     savefile::LocalFileSystem fileSystem;
     QVERIFY(writeNewFile(save, numberedSave()));
 
@@ -273,7 +275,7 @@ void tst_Win32Names::shortNameSharesTheLongNamesBackup()
     if (shortName.isEmpty())
         QSKIP("This file system gives no short names");
     const QStringList names{path(shortName), path(longName), path(shortName.toLower()),
-                            QStringLiteral("\\\\?\\") + path(shortName)};
+                            extendedPath(shortName)};
     QByteArray expected = numberedSave();
 
     // A change by each name in turn: the first makes the backup, the others find it.
@@ -318,7 +320,7 @@ void tst_Win32Names::wildcardsNameNoOtherFilesBackup()
 {
     QFETCH(QString, name);
     QFETCH(bool, extended);
-    const QString save = (extended ? QStringLiteral("\\\\?\\") : QString()) + path(name);
+    const QString save = extended ? extendedPath(name) : path(name);
     QCOMPARE(savefile::backupPath(save), save.chopped(3) + QStringLiteral("bak"));
 }
 
