@@ -247,7 +247,7 @@ CommandLine readCommandLine(const QStringList &arguments, const UnreadableArgume
     const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
     const QString unreadableName = unreadable.value(name);
     const QString unreadableMessage =
-        unreadableName.isEmpty() ? QString() : savefile::unreadableNameMessage(unreadableName);
+        unreadableName.isEmpty() ? QString() : files::unreadableNameMessage(unreadableName);
     if (!saveOptions.anySet(parser))
         return {CommandLine::Request::Start, unreadableName.isEmpty() ? path : QString(), name, unreadableMessage, {}};
     if (const QString reason = saveOptions.misuse(parser, name); !reason.isEmpty())

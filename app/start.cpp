@@ -41,7 +41,7 @@ int run(int &argc, char **argv)
     const CommandLine commandLine = readArguments(argc, argv);
     if (commandLine.request == CommandLine::Request::SaveCommand) {
         // No window, and so no desktop: a script over ssh reads and changes saves too.
-        savefile::LocalFileSystem fileSystem;
+        files::LocalFileSystem fileSystem;
         return cli::print(cli::run(commandLine.saveCommand, fileSystem));
     }
     const bool startsTheWindow = commandLine.request == CommandLine::Request::Start;
@@ -62,7 +62,7 @@ int run(int &argc, char **argv)
     if (!startsTheWindow)
         return showMessage(commandLine, messageBoxes);
 
-    savefile::LocalFileSystem fileSystem;
+    files::LocalFileSystem fileSystem;
     platform::QtFileChooser fileChooser;
     platform::QtProgramEnd programEnd;
     editor::frmMain window({messageBoxes, fileChooser, programEnd, fileSystem});

@@ -13,7 +13,7 @@ UnreadableArguments unreadableArguments(int argc, const char *const *argv)
     UnreadableArguments unreadable;
     for (int i = 1; i < argc; ++i) {
         const QByteArray bytes(argv[i]);
-        if (const std::optional<QString> shown = savefile::shownIfNotUtf8(bytes))
+        if (const std::optional<QString> shown = files::shownIfNotUtf8(bytes))
             unreadable.insert(QString::fromLocal8Bit(bytes), *shown);
     }
     return unreadable;

@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     platform::QtMessageBoxes messageBoxes;
     platform::QtFileChooser fileChooser;
     platform::QtProgramEnd programEnd;
-    savefile::LocalFileSystem fileSystem;
+    files::LocalFileSystem fileSystem;
     const auto makeEditorWindow = [&]() -> std::unique_ptr<QWidget> {
         return std::make_unique<editor::frmMain>(
             editor::frmMain::Services{messageBoxes, fileChooser, programEnd, fileSystem});

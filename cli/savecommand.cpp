@@ -74,36 +74,36 @@ auto step(const QString &what, const QString &file, Work work)
 {
     try {
         return work();
-    } catch (const savefile::Failure &failure) {
-        throw savefile::Failure(u"Cannot "_s + what + u' ' + file + u": "_s + failure.description());
+    } catch (const files::Failure &failure) {
+        throw files::Failure(u"Cannot "_s + what + u' ' + file + u": "_s + failure.description());
     }
 }
 
 // As the window opens a named save: a name that is no ordinary file is told, in the player's words.
-void checkIsOrdinaryFile(const SaveCommand &command, savefile::FileSystem &fileSystem)
+void checkIsOrdinaryFile(const SaveCommand &command, files::FileSystem &fileSystem)
 {
     const bool found = step(u"read the save"_s, command.saveFileName, [&] {
         return fileSystem.isOrdinaryFile(command.saveFile);
     });
     if (!found)
-        throw savefile::Failure(
+        throw files::Failure(
             savefile::noFileMessage(fileSystem.existsInAnyForm(command.saveFile), command.saveFileName));
 }
 
 // The player's line as the save holds it, read as the window's Open reads it.
-void readInto(CommandFields &fields, const SaveCommand &command, savefile::FileSystem &fileSystem)
+void readInto(CommandFields &fields, const SaveCommand &command, files::FileSystem &fileSystem)
 {
     savefile::SaveFileAccess(fileSystem, fields).ReadFile(command.saveFile);
 }
 
-CommandFields readPlayer(const SaveCommand &command, const QString &player, savefile::FileSystem &fileSystem)
+CommandFields readPlayer(const SaveCommand &command, const QString &player, files::FileSystem &fileSystem)
 {
     CommandFields fields(player, command.saveFile);
     step(u"read the save"_s, command.saveFileName, [&] { readInto(fields, command, fileSystem); });
     return fields;
 }
 
-QStringList show(const SaveCommand &command, savefile::FileSystem &fileSystem)
+QStringList show(const SaveCommand &command, files::FileSystem &fileSystem)
 {
     QStringList lines{headerLine()};
     for (int player = savefile::firstPlayer; player <= savefile::lastPlayer; ++player)
@@ -142,17 +142,17 @@ QString byteCount(qint64 bytes)
 // Opened for writing before the backup is made, so that a save that cannot be written is refused
 // with the folder as it was. Unlike the window's Save, a change never lengthens a file: one too
 // short for the player's fields is no save of the game's, and zeros added would not make it one.
-void checkCanBeChanged(const SaveCommand &command, int player, savefile::FileSystem &fileSystem)
+void checkCanBeChanged(const SaveCommand &command, int player, files::FileSystem &fileSystem)
 {
     const qint64 length = step(u"write the save"_s, command.saveFileName, [&] {
-        const std::unique_ptr<savefile::OpenFile> file = fileSystem.openForWriting(command.saveFile);
+        const std::unique_ptr<files::OpenFile> file = fileSystem.openForWriting(command.saveFile);
         const qint64 size = file->size();
         file->close();
         return size;
     });
     const qint64 needed = savefile::fieldsEnd(player);
     if (length < needed)
-        throw savefile::Failure(command.saveFileName + u" is too short to hold player "_s + QString::number(player)
+        throw files::Failure(command.saveFileName + u" is too short to hold player "_s + QString::number(player)
                                 + u"'s amounts: it has "_s + byteCount(length) + u", and they need "_s
                                 + byteCount(needed) + u'.');
 }
@@ -160,7 +160,7 @@ void checkCanBeChanged(const SaveCommand &command, int player, savefile::FileSys
 // The change of the named amounts, and only those, under the hold on the save from its reading to
 // the end of its write: every check comes before the backup, so that a refusal leaves the folder
 // as it was.
-Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
+Outcome change(const SaveCommand &command, files::FileSystem &fileSystem)
 {
     const int player = savefile::playerNumber(command.player);
     if (!isNamed(command))
@@ -169,7 +169,7 @@ Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
         return {failureStatus, {}, *refused};
     savefile::checkHasAWayBack(command.saveFile, command.saveFileName);
     checkCanBeChanged(command, player, fileSystem);
-    const std::unique_ptr<savefile::FileLock> lock = step(u"lock the save"_s, command.saveFileName, [&] {
+    const std::unique_ptr<files::FileLock> lock = step(u"lock the save"_s, command.saveFileName, [&] {
         return savefile::holdForChange(fileSystem, command.saveFile);
     });
     CommandFields fields = readPlayer(command, command.player, fileSystem);
@@ -183,7 +183,7 @@ Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
     }
     try {
         readInto(fields, command, fileSystem);
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         // The change is on the disk: a script must not take it for one that failed.
         return {0, {headerLine(), fields.line()},
                 u"The change was saved in "_s + command.saveFileName + u", but reading it back failed: "_s
@@ -194,14 +194,14 @@ Outcome change(const SaveCommand &command, savefile::FileSystem &fileSystem)
 
 } // namespace
 
-Outcome run(const SaveCommand &command, savefile::FileSystem &fileSystem)
+Outcome run(const SaveCommand &command, files::FileSystem &fileSystem)
 {
     try {
         checkIsOrdinaryFile(command, fileSystem);
         if (command.kind == SaveCommand::Kind::Show)
             return {0, show(command, fileSystem), {}};
         return change(command, fileSystem);
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         return {failureStatus, {}, failure.description()};
     }
 }

@@ -42,7 +42,7 @@ inline constexpr int failureStatus = 1;
 /// Carries out the command through `fileSystem`. Show prints a header line and one line for each
 /// player, in aligned columns; Change, once the bytes are on the disk, the header and the
 /// player's line.
-[[nodiscard]] Outcome run(const SaveCommand &command, savefile::FileSystem &fileSystem);
+[[nodiscard]] Outcome run(const SaveCommand &command, files::FileSystem &fileSystem);
 
 /// Prints the outcome on the console, its error after the program's name, and answers the exit
 /// status: the outcome's, or a failure where its output could not be written.

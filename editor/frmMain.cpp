@@ -107,7 +107,7 @@ std::optional<QString> unreadableDraggedName(const QMimeData &data)
     if (draggedFile(data).isEmpty())
         return std::nullopt;
     const QUrl url = data.urls().constFirst();
-    return savefile::shownIfNotUtf8(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return files::shownIfNotUtf8(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 const QString closeConfirmation = u"This file has been modified! You will abort all modifications if you do not save them!\r\n"
@@ -285,7 +285,7 @@ void frmMain::cmdSave_Click()
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File modified, but saved."_s);
         unsavedEdits = false;
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }
 }
@@ -379,7 +379,7 @@ void frmMain::takeFileDrag(QDropEvent *event)
         return;
     // Once the drop is over, so that an error box does not hold up the file manager's drag.
     if (unreadable) {
-        QTimer::singleShot(0, this, [this, message = savefile::unreadableNameMessage(*unreadable)] {
+        QTimer::singleShot(0, this, [this, message = files::unreadableNameMessage(*unreadable)] {
             showMessage(message, platform::MessageBoxStyle::Error);
         });
     } else {
@@ -391,7 +391,7 @@ bool frmMain::isOrdinaryFile(const QString &path)
 {
     try {
         return m_services.fileSystem.isOrdinaryFile(path);
-    } catch (const savefile::Failure &) {
+    } catch (const files::Failure &) {
         return false; // a drag cannot tell why; the player can still press Load
     }
 }
@@ -441,7 +441,7 @@ void frmMain::runRestoringOnFailure(const std::function<void()> &action)
     const ShownState before = shownState();
     try {
         action();
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         restore(before);
         showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }

@@ -5,7 +5,7 @@
  *
  * The layers, each a folder and a library that links only those beneath it:
  * - savefile/ knows where a player's gold, wood and oil lie in a save file and how they are
- *   encoded; it reaches the disk only through savefile::FileSystem and the window only through
+ *   encoded; it reaches the disk only through files::FileSystem and the window only through
  *   savefile::FieldWindow, which this window implements.
  * - platform/ is the thin layer over Qt and the system: message boxes, the open-file dialog,
  *   the console, the taskbar and ending the program, behind the interfaces of platform.h, so
@@ -67,7 +67,7 @@ public:
         platform::MessageBoxes &messageBoxes;
         platform::FileChooser &fileChooser;
         platform::ProgramEnd &programEnd;
-        savefile::FileSystem &fileSystem;
+        files::FileSystem &fileSystem;
     };
 
     explicit frmMain(const Services &services, QWidget *parent = nullptr);

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -212,4 +212,4 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     return *outcome;
 }
 
-} // namespace savefile
+} // namespace files

@@ -6,7 +6,7 @@
 #include "interimcopy_windows.h"
 #include "linkedcopy_windows.h"
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -51,4 +51,4 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     return copy.publishAs(target, attributes);
 }
 
-} // namespace savefile
+} // namespace files

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -52,4 +52,4 @@ void closeLeavingNoInterimName(Handle &copy, const std::wstring &interimName, Cl
         failWith(error);
 }
 
-} // namespace savefile
+} // namespace files

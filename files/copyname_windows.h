@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace savefile {
+namespace files {
 
 // The target's name with a unique ending, in its folder. The name is cut short where the whole
 // would pass the longest name, so that every backup's name that fits leaves room for the copy.
@@ -26,4 +26,4 @@ enum class CloseErrors { Reported, Ignored };
 // removal of the file fails. A failure of the close is reported, where asked, once that is done.
 void closeLeavingNoInterimName(Handle &copy, const std::wstring &interimName, CloseErrors errors);
 
-} // namespace savefile
+} // namespace files

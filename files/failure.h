@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace savefile {
+namespace files {
 
 /// The one failure type of the editor: a one-line description a player can understand.
 class Failure : public std::runtime_error
@@ -22,4 +22,4 @@ private:
     QString m_description;
 };
 
-} // namespace savefile
+} // namespace files

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::unique_ptr<FileLock> LocalFileSystem::tryToLock(const QString &path)
     return std::make_unique<PosixFileLock>(std::move(file.fd));
 }
 
-} // namespace savefile
+} // namespace files

@@ -6,7 +6,7 @@
 
 #include "win32file_windows.h"
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::unique_ptr<FileLock> LocalFileSystem::tryToLock(const QString &path)
     failWithLastError();
 }
 
-} // namespace savefile
+} // namespace files

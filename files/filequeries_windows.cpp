@@ -5,7 +5,7 @@
 #include "win32file_windows.h"
 #include "win32path.h"
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool LocalFileSystem::existsInAnyForm(const QString &path)
     return true;
 }
 
-} // namespace savefile
+} // namespace files

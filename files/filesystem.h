@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace savefile {
+namespace files {
 
 /// A save file opened for byte access. Every call throws Failure on an error.
 class OpenFile
@@ -69,4 +69,4 @@ public:
     [[nodiscard]] virtual std::unique_ptr<FileLock> tryToLock(const QString &path) = 0;
 };
 
-} // namespace savefile
+} // namespace files

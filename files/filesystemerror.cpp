@@ -1,6 +1,6 @@
 #include "filesystemerror.h"
 
-namespace savefile {
+namespace files {
 
 QString describe(FileSystemError error)
 {
@@ -35,4 +35,4 @@ QString describe(FileSystemError error)
     Q_UNREACHABLE();
 }
 
-} // namespace savefile
+} // namespace files

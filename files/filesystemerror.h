@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace savefile {
+namespace files {
 
 /// The kinds of file-system failure a player is told apart, whatever the operating system.
 enum class FileSystemError {
@@ -23,4 +23,4 @@ enum class FileSystemError {
 
 [[nodiscard]] QString describe(FileSystemError error);
 
-} // namespace savefile
+} // namespace files

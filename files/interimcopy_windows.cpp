@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::optional<CopyOutcome> InterimCopy::publishMarked(const std::wstring &name, 
     return CopyOutcome::Made;
 }
 
-} // namespace savefile
+} // namespace files

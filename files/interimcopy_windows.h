@@ -3,7 +3,7 @@
 #include "filesystem.h"
 #include "win32file_windows.h"
 
-namespace savefile {
+namespace files {
 
 // The way where there are no second names: a copy being made beside its target under an interim
 // name, hidden while it is written. It is marked for deletion from the start, so that the system
@@ -37,4 +37,4 @@ private:
     bool m_published = false;
 };
 
-} // namespace savefile
+} // namespace files

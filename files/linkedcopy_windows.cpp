@@ -9,7 +9,7 @@
 
 #include <winternl.h>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::optional<CopyOutcome> LinkedCopy::publishAs(const QString &target, DWORD at
     return CopyOutcome::Made;
 }
 
-} // namespace savefile
+} // namespace files

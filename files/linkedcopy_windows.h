@@ -3,7 +3,7 @@
 #include "filesystem.h"
 #include "win32file_windows.h"
 
-namespace savefile {
+namespace files {
 
 // A copy being made beside its target under an interim name, hidden while it is written, which the
 // system deletes when its handle closes, even when the editor dies: the contents stay only under a
@@ -27,4 +27,4 @@ private:
     Handle m_handle;
 };
 
-} // namespace savefile
+} // namespace files

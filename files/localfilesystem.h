@@ -2,7 +2,7 @@
 
 #include "filesystem.h"
 
-namespace savefile {
+namespace files {
 
 /// The file system of the machine the editor runs on.
 class LocalFileSystem final : public FileSystem
@@ -27,4 +27,4 @@ public:
 /// The player's words for an operating-system error number.
 [[nodiscard]] QString describeSystemError(int error);
 
-} // namespace savefile
+} // namespace files

@@ -14,7 +14,7 @@
 
 #include <utility>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -174,4 +174,4 @@ QString describeSystemError(int error)
     }
 }
 
-} // namespace savefile
+} // namespace files

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace savefile {
+namespace files {
 
 Qt::CaseSensitivity fileNameCase()
 {
@@ -53,4 +53,4 @@ QString describeSystemError(int error)
     }
 }
 
-} // namespace savefile
+} // namespace files

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace savefile {
+namespace files {
 
 using namespace Qt::StringLiterals;
 
@@ -48,4 +48,4 @@ QString unreadableNameMessage(const QString &shownName)
            + u" is not UTF-8, so this editor cannot open the file: rename it and try again."_s;
 }
 
-} // namespace savefile
+} // namespace files

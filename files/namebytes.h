@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace savefile {
+namespace files {
 
 /// A name as the system holds it, in `bytes`, where they are no UTF-8: Qt reads every name as
 /// UTF-8 and puts a stand-in for each byte that is none, so that the name no longer leads to the
@@ -16,4 +16,4 @@ namespace savefile {
 /// What a player is told of a save whose name is no UTF-8, named as shownIfNotUtf8 shows it.
 [[nodiscard]] QString unreadableNameMessage(const QString &shownName);
 
-} // namespace savefile
+} // namespace files

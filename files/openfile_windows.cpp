@@ -4,7 +4,7 @@
 
 #include "win32file_windows.h"
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::unique_ptr<OpenFile> LocalFileSystem::openForWriting(const QString &path)
     return std::make_unique<WindowsOpenFile>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE));
 }
 
-} // namespace savefile
+} // namespace files

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace savefile {
+namespace files {
 
 void failWith(int error)
 {
@@ -55,4 +55,4 @@ OpenedFile openOrdinaryFile(const QString &path, int flags)
     return {std::move(fd), status.st_mode};
 }
 
-} // namespace savefile
+} // namespace files

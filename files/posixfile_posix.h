@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace savefile {
+namespace files {
 
 [[noreturn]] void failWith(int error);
 [[noreturn]] void failWithErrno();
@@ -60,4 +60,4 @@ struct OpenedFile
 // An ordinary file opened with `flags`; a folder, a device or the like is a failure.
 [[nodiscard]] OpenedFile openOrdinaryFile(const QString &path, int flags);
 
-} // namespace savefile
+} // namespace files

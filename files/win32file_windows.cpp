@@ -5,7 +5,7 @@
 #include "localfilesystem.h"
 #include "win32path.h"
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool setAttributes(HANDLE file, DWORD attributes)
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
-} // namespace savefile
+} // namespace files

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace savefile {
+namespace files {
 
 [[noreturn]] void failWith(DWORD error);
 [[noreturn]] void failWithLastError();
@@ -79,4 +79,4 @@ constexpr DWORD shareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SH
 // Times of zero leave the file's times as they are.
 [[nodiscard]] bool setAttributes(HANDLE file, DWORD attributes);
 
-} // namespace savefile
+} // namespace files

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace savefile {
+namespace files {
 
 /// The name to hand a Win32 file call for `path`, with Windows' separators. A path whose full form
 /// reaches MAX_PATH becomes that full form behind \\?\ (\\?\UNC\ for a share), where the limit
@@ -17,4 +17,4 @@ namespace savefile {
 /// `slot1.sav::$DATA`).
 [[nodiscard]] bool namesDeviceOrStream(const QString &path);
 
-} // namespace savefile
+} // namespace files

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-namespace savefile {
+namespace files {
 
 namespace {
 
@@ -118,4 +118,4 @@ QString pathTheSystemUses(const QString &path)
     return withLongLastName(path.first(end));
 }
 
-} // namespace savefile
+} // namespace files

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 QString backupPath(const QString &saveFile)
 {
     // Named after the file the system opens, so that every name that leads to it finds one backup.
-    const QString systemPath = pathTheSystemUses(saveFile);
+    const QString systemPath = files::pathTheSystemUses(saveFile);
     const QString name = QFileInfo(systemPath).fileName();
     const QString folder = systemPath.first(systemPath.size() - name.size());
     return folder + name.chopped(std::min<qsizetype>(3, name.size())) + u"bak"_s;
@@ -20,12 +20,12 @@ QString backupPath(const QString &saveFile)
 
 void checkHasAWayBack(const QString &saveFile, const QString &name)
 {
-    if (backupPath(saveFile).compare(pathTheSystemUses(saveFile), fileNameCase()) == 0)
-        throw Failure(name + u" cannot be changed: its backup would be the file itself. Rename it to end in .sav "
+    if (backupPath(saveFile).compare(files::pathTheSystemUses(saveFile), files::fileNameCase()) == 0)
+        throw files::Failure(name + u" cannot be changed: its backup would be the file itself. Rename it to end in .sav "
                              u"first."_s);
 }
 
-void backUpOnce(FileSystem &fileSystem, const QString &saveFile)
+void backUpOnce(files::FileSystem &fileSystem, const QString &saveFile)
 {
     const QString backup = backupPath(saveFile);
     // A file that the query does not count, hidden or made since, still stops the copy; it is

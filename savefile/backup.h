@@ -17,6 +17,6 @@ void checkHasAWayBack(const QString &saveFile, const QString &name);
 
 /// Copies the save file to its backup unless a file already stands under that name; an existing
 /// backup, in sight or not, is never replaced, refreshed or deleted.
-void backUpOnce(FileSystem &fileSystem, const QString &saveFile);
+void backUpOnce(files::FileSystem &fileSystem, const QString &saveFile);
 
 } // namespace savefile

@@ -25,14 +25,14 @@ QString heldByAnotherChangeMessage()
     return QStringLiteral("Another program is changing the save; try again once it is done.");
 }
 
-std::unique_ptr<FileLock> holdForChange(FileSystem &fileSystem, const QString &saveFile)
+std::unique_ptr<files::FileLock> holdForChange(files::FileSystem &fileSystem, const QString &saveFile)
 {
     const QDeadlineTimer deadline(longestWait);
     for (;;) {
-        if (std::unique_ptr<FileLock> lock = fileSystem.tryToLock(saveFile))
+        if (std::unique_ptr<files::FileLock> lock = fileSystem.tryToLock(saveFile))
             return lock;
         if (deadline.hasExpired())
-            throw Failure(heldByAnotherChangeMessage());
+            throw files::Failure(heldByAnotherChangeMessage());
         QThread::msleep(millisecondsBetweenAttempts);
     }
 }

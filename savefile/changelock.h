@@ -11,6 +11,6 @@ namespace savefile {
 
 /// Takes the hold on `saveFile` for one change, waiting a few seconds for another change, from
 /// this program or another, to end. Throws Failure when it has not ended by then.
-[[nodiscard]] std::unique_ptr<FileLock> holdForChange(FileSystem &fileSystem, const QString &saveFile);
+[[nodiscard]] std::unique_ptr<files::FileLock> holdForChange(files::FileSystem &fileSystem, const QString &saveFile);
 
 } // namespace savefile

@@ -14,7 +14,7 @@ constexpr qsizetype maxWholeDigits = 29;
 
 [[noreturn]] void failNotANumber()
 {
-    throw Failure(QStringLiteral("The amount must be a number, such as 1000."));
+    throw files::Failure(QStringLiteral("The amount must be a number, such as 1000."));
 }
 
 bool isAsciiDigit(QChar c)
@@ -113,7 +113,7 @@ Decimal Decimal::parse(const QString &input, const QLocale &locale)
 
     QString wholeDigits = withoutLeadingZeros(whole);
     if (wholeDigits.size() > maxWholeDigits)
-        throw Failure(QStringLiteral("The number is too large."));
+        throw files::Failure(QStringLiteral("The number is too large."));
     return Decimal(negative, std::move(wholeDigits), withoutTrailingZeros(fraction));
 }
 

@@ -25,7 +25,7 @@ QString fieldDigits(const QString &amountText)
 {
     const std::optional<quint64> amount = Decimal::parse(amountText).roundedHalfToEven();
     if (!amount || *amount > 0xFFFFFFFFU)
-        throw Failure(QStringLiteral("The amount does not fit in a save file."));
+        throw files::Failure(QStringLiteral("The amount does not fit in a save file."));
     return QString::number(*amount, 16).toUpper().rightJustified(hexDigitsPerField, u'0');
 }
 
@@ -66,7 +66,7 @@ struct SaveBefore
     FieldBytes bytes;
 };
 
-SaveBefore readBefore(OpenFile &file, FieldBytes bytes)
+SaveBefore readBefore(files::OpenFile &file, FieldBytes bytes)
 {
     const qint64 length = file.size();
     for (FieldByte &byte : bytes) {
@@ -80,13 +80,13 @@ SaveBefore readBefore(OpenFile &file, FieldBytes bytes)
 // the end, and flushes them, through a handle of its own: the failed one may be closed already.
 // Where that fails too, some of the bytes may be new and some old, and only the backup holds the
 // save whole.
-void putBack(FileSystem &fileSystem, const QString &filename, const SaveBefore &before, std::size_t written)
+void putBack(files::FileSystem &fileSystem, const QString &filename, const SaveBefore &before, std::size_t written)
 {
     if (written == 0)
         return;
     const std::span<const FieldByte> changed = std::span(before.bytes).first(written);
     try {
-        const std::unique_ptr<OpenFile> file = fileSystem.openForWriting(filename);
+        const std::unique_ptr<files::OpenFile> file = fileSystem.openForWriting(filename);
         bool lengthened = false;
         for (const FieldByte &byte : changed) {
             lengthened = lengthened || byte.offset >= before.length;
@@ -98,8 +98,8 @@ void putBack(FileSystem &fileSystem, const QString &filename, const SaveBefore &
         if (lengthened)
             file->resize(before.length);
         file->close();
-    } catch (const Failure &) {
-        throw Failure(QStringLiteral("The save could not be written and may be part-written; the backup beside it "
+    } catch (const files::Failure &) {
+        throw files::Failure(QStringLiteral("The save could not be written and may be part-written; the backup beside it "
                                      "holds an earlier copy."));
     }
 }
@@ -111,11 +111,11 @@ int playerNumber(const QString &text)
     bool isNumber = false;
     const int player = text.toInt(&isNumber);
     if (!isNumber || player < firstPlayer || player > lastPlayer)
-        throw Failure(QStringLiteral("The player number must be from 1 to 8."));
+        throw files::Failure(QStringLiteral("The player number must be from 1 to 8."));
     return player;
 }
 
-SaveFileAccess::SaveFileAccess(FileSystem &fileSystem, FieldWindow &window)
+SaveFileAccess::SaveFileAccess(files::FileSystem &fileSystem, FieldWindow &window)
     : m_fileSystem(fileSystem)
     , m_window(window)
 {
@@ -123,7 +123,7 @@ SaveFileAccess::SaveFileAccess(FileSystem &fileSystem, FieldWindow &window)
 
 void SaveFileAccess::ReadFile(const QString &filename)
 {
-    const std::unique_ptr<OpenFile> file = m_fileSystem.openForReading(filename);
+    const std::unique_ptr<files::OpenFile> file = m_fileSystem.openForReading(filename);
     for (const ResourceField &field : resourceFields) {
         QString digits;
         for (int significance = fieldSize - 1; significance >= 0; --significance) {
@@ -153,7 +153,7 @@ void SaveFileAccess::writeAmounts(const QString &filename, const Amounts &amount
     // Every amount is converted before the file is opened, so that a box holding no number can
     // never leave a field half written.
     const FieldBytes newBytes = bytesToStore(m_window, amounts);
-    std::unique_ptr<OpenFile> file = m_fileSystem.openForWriting(filename);
+    std::unique_ptr<files::OpenFile> file = m_fileSystem.openForWriting(filename);
     // The save as it was, so that a write failing part-way can put it back.
     const SaveBefore before = readBefore(*file, newBytes);
     std::size_t written = 0;
@@ -165,7 +165,7 @@ void SaveFileAccess::writeAmounts(const QString &filename, const Amounts &amount
             ++written;
         }
         file->close();
-    } catch (const Failure &) {
+    } catch (const files::Failure &) {
         // The editor holds one file open at a time.
         file.reset();
         putBack(m_fileSystem, filename, before, written);

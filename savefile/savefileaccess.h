@@ -37,7 +37,7 @@ public:
     /// Amounts in the order gold, wood, oil, as typed; a field given none keeps its bytes.
     using Amounts = std::array<std::optional<QString>, resourceFields.size()>;
 
-    SaveFileAccess(FileSystem &fileSystem, FieldWindow &window);
+    SaveFileAccess(files::FileSystem &fileSystem, FieldWindow &window);
 
     /// Sets each value box as soon as its field has been read. Throws Failure.
     void ReadFile(const QString &filename);
@@ -56,7 +56,7 @@ public:
     void setTraceObserver(TraceObserver observer);
 
 private:
-    FileSystem &m_fileSystem;
+    files::FileSystem &m_fileSystem;
     FieldWindow &m_window;
     TraceObserver m_traceObserver;
 };

@@ -20,7 +20,7 @@ QString noFileMessage(bool existsInAnyForm, const QString &name)
     return existsInAnyForm ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
 }
 
-std::optional<QString> save(FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
+std::optional<QString> save(files::FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
                             const QString &file)
 {
     checkHasAWayBack(file, QFileInfo(file).fileName());
@@ -29,7 +29,7 @@ std::optional<QString> save(FileSystem &fileSystem, SaveFileAccess &access, cons
         if (!Decimal::parse(window.valueText(field.resource)).isWithin(0, field.limit))
             return rangeMessage(field);
     }
-    const std::unique_ptr<FileLock> lock = holdForChange(fileSystem, file);
+    const std::unique_ptr<files::FileLock> lock = holdForChange(fileSystem, file);
     access.RWriteFile(file);
     return std::nullopt;
 }

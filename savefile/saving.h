@@ -23,7 +23,7 @@ namespace savefile {
 /// `access`, holding the save against other changes meanwhile. Answers the range message of the
 /// first amount out of its range, when nothing was written. Throws Failure, leaving done what was
 /// done.
-[[nodiscard]] std::optional<QString> save(FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
+[[nodiscard]] std::optional<QString> save(files::FileSystem &fileSystem, SaveFileAccess &access, const FieldWindow &window,
                                           const QString &file);
 
 } // namespace savefile

@@ -129,7 +129,7 @@ void tst_Decimal::refusal()
     try {
         (void)Decimal::parse(text, QLocale(locale));
         QFAIL("The text was read as a number");
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         QCOMPARE(failure.description(), description);
     }
 }

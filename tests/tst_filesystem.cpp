@@ -17,7 +17,7 @@
 #include <atomic>
 #include <thread>
 
-using savefile::LocalFileSystem;
+using files::LocalFileSystem;
 using savefixture::readFile;
 using savefixture::writeFile;
 using systemfiles::Special;
@@ -34,7 +34,7 @@ QString failureOf(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         return failure.description();
     }
     return {};
@@ -172,8 +172,8 @@ QString tst_FileSystem::copyOutcome(const QString &source, const QString &target
     const auto copy = [&] {
         const int openBefore = systemfiles::openFileCount();
         const QString description = failureOf([&] {
-            if (m_fileSystem.copy(source, target) == savefile::CopyOutcome::FileAlreadyThere)
-                throw savefile::Failure(fileLeftThere);
+            if (m_fileSystem.copy(source, target) == files::CopyOutcome::FileAlreadyThere)
+                throw files::Failure(fileLeftThere);
         });
         const int leftOpen = systemfiles::openFileCount() - openBefore;
         return leftOpen == 0 ? description : description + QStringLiteral(" (files left open: %1)").arg(leftOpen);
@@ -591,18 +591,18 @@ void tst_FileSystem::accessDenied()
 
 void tst_FileSystem::descriptionsAreDistinct()
 {
-    QSet<savefile::FileSystemError> kinds;
+    QSet<files::FileSystemError> kinds;
     QSet<QString> descriptions;
     for (const systemfiles::SystemError &error : systemfiles::systemErrors()) {
-        const QString description = savefile::describeSystemError(error.code);
+        const QString description = files::describeSystemError(error.code);
         QVERIFY(!description.isEmpty());
         QVERIFY(!description.contains(u'\n'));
         kinds += error.kind;
         descriptions += description;
     }
     QCOMPARE(descriptions.size(), kinds.size());
-    for (const auto kind : {savefile::FileSystemError::NotFound, savefile::FileSystemError::AccessDenied,
-                            savefile::FileSystemError::DriveNotReady, savefile::FileSystemError::DiskFull})
+    for (const auto kind : {files::FileSystemError::NotFound, files::FileSystemError::AccessDenied,
+                            files::FileSystemError::DriveNotReady, files::FileSystemError::DiskFull})
         QVERIFY(kinds.contains(kind));
 }
 
@@ -678,7 +678,7 @@ void tst_FileSystem::backupNameNeverBearsAHiddenFile()
     });
     int copies = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (m_fileSystem.copy(source, target) == savefile::CopyOutcome::Made && QFile::remove(target))
+        if (m_fileSystem.copy(source, target) == files::CopyOutcome::Made && QFile::remove(target))
             ++copies;
     }
     watcher.request_stop();
@@ -751,7 +751,7 @@ void tst_FileSystem::writingAReadOnlyFileIsDenied()
 void tst_FileSystem::systemErrorDescriptions_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<savefile::FileSystemError>("kind");
+    QTest::addColumn<files::FileSystemError>("kind");
 
     for (const systemfiles::SystemError &error : systemfiles::systemErrors())
         QTest::newRow(error.name) << error.code << error.kind;
@@ -760,9 +760,9 @@ void tst_FileSystem::systemErrorDescriptions_data()
 void tst_FileSystem::systemErrorDescriptions()
 {
     QFETCH(int, code);
-    QFETCH(savefile::FileSystemError, kind);
+    QFETCH(files::FileSystemError, kind);
 
-    QCOMPARE(savefile::describeSystemError(code), savefile::describe(kind));
+    QCOMPARE(files::describeSystemError(code), files::describe(kind));
 }
 
 QTEST_GUILESS_MAIN(tst_FileSystem)

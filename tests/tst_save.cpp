@@ -728,8 +728,8 @@ void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
 {
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
-    savefile::LocalFileSystem anotherProgram;
-    const std::unique_ptr<savefile::FileLock> held = anotherProgram.tryToLock(savePath());
+    files::LocalFileSystem anotherProgram;
+    const std::unique_ptr<files::FileLock> held = anotherProgram.tryToLock(savePath());
     QVERIFY(held);
 
     pressSave();
@@ -762,7 +762,7 @@ void tst_Save::saveBesideAChangeFromTheCommandLine()
     woodFromTheCommandLine.saveFile = woodFromTheCommandLine.saveFileName = savePath();
     woodFromTheCommandLine.player = QStringLiteral("1");
     woodFromTheCommandLine.amounts[1] = QStringLiteral("777");
-    const ChangeInAThread::Change change = [&](savefile::FileSystem &fileSystem) {
+    const ChangeInAThread::Change change = [&](files::FileSystem &fileSystem) {
         return cli::run(woodFromTheCommandLine, fileSystem).exitStatus;
     };
     std::unique_ptr<ChangeInAThread> other;

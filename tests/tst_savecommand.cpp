@@ -138,7 +138,7 @@ cli::SaveCommand changeOfPlayer2(const QString &save, Resource resource, quint32
 
 ChangeInAThread::Change runOf(const cli::SaveCommand &command)
 {
-    return [command](savefile::FileSystem &fileSystem) { return cli::run(command, fileSystem).exitStatus; };
+    return [command](files::FileSystem &fileSystem) { return cli::run(command, fileSystem).exitStatus; };
 }
 
 } // namespace
@@ -388,7 +388,7 @@ void tst_SaveCommand::hiddenOrSystemSaveIsChangedLikeAnyOther()
     SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::FileAttributes));
     writeFile(savePath(), numberedSave());
     QVERIFY(hidden ? systemfiles::makeHidden(savePath()) : systemfiles::makeSystemFile(savePath()));
-    savefile::LocalFileSystem fileSystem;
+    files::LocalFileSystem fileSystem;
 
     const cli::Outcome changed = cli::run(changeOfPlayer2(), fileSystem);
 
@@ -498,7 +498,7 @@ void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
     int calls = 0;
     ranToTheEnd = systemfiles::runTraced(
         [&] {
-            savefile::LocalFileSystem fileSystem;
+            files::LocalFileSystem fileSystem;
             if (cli::run(command, fileSystem).exitStatus != 0)
                 throw std::runtime_error("the change failed");
         },
@@ -510,7 +510,7 @@ void tst_SaveCommand::changeHeldInsideItsWrite(const cli::SaveCommand &command, 
     bool held = false;
     const bool ended = systemfiles::runTraced(
         [&] {
-            savefile::LocalFileSystem fileSystem;
+            files::LocalFileSystem fileSystem;
             if (cli::run(command, fileSystem).exitStatus != 0)
                 throw std::runtime_error("the change failed");
         },
@@ -572,7 +572,7 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
 
         // The next change, as a script runs it again, makes the backup if it is missing, from a
         // save that no write had reached yet.
-        savefile::LocalFileSystem fileSystem;
+        files::LocalFileSystem fileSystem;
         const cli::Outcome next = cli::run(changeOfPlayer2(), fileSystem);
         QVERIFY2(next.exitStatus == 0, qPrintable(where + u' ' + next.error));
         QVERIFY2(readFile(savePath()) == changedSave, qPrintable(where));
@@ -637,8 +637,8 @@ void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitStatus);
     writeFile(savePath(), numberedSave());
-    savefile::LocalFileSystem anotherProgram;
-    const std::unique_ptr<savefile::FileLock> held = anotherProgram.tryToLock(savePath());
+    files::LocalFileSystem anotherProgram;
+    const std::unique_ptr<files::FileLock> held = anotherProgram.tryToLock(savePath());
     QVERIFY(held);
 
     const Printed printed =
@@ -697,7 +697,7 @@ int main(int argc, char *argv[])
     const std::optional<int> endedChild = win32calls::runAsEndedChild([](const QStringList &arguments, int callNumber) {
         win32calls::CallWatch watch;
         watch.endProcessBefore(callNumber);
-        savefile::LocalFileSystem fileSystem;
+        files::LocalFileSystem fileSystem;
         return cli::run(::changeOfPlayer2(arguments.at(0)), fileSystem).exitStatus;
     });
     if (endedChild)

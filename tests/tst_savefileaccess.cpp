@@ -215,7 +215,7 @@ void tst_SaveFileAccess::readOfAMissingFileChangesNoBox()
 {
     setBoxes(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
 
-    QVERIFY_THROWS_EXCEPTION(savefile::Failure, m_access->ReadFile(m_dir->filePath(QStringLiteral("gone.sav"))));
+    QVERIFY_THROWS_EXCEPTION(files::Failure, m_access->ReadFile(m_dir->filePath(QStringLiteral("gone.sav"))));
 
     QCOMPARE(m_window->values, (std::array<QString, 3>{"1", "2", "3"}));
 }
@@ -395,7 +395,7 @@ void tst_SaveFileAccess::writeThatCannotOpenChangesNothing()
     try {
         m_access->RWriteFile(savePath());
         QFAIL("The write did not fail");
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         QCOMPARE(failure.description(), QStringLiteral("The file is in use by another program."));
     }
 
@@ -410,7 +410,7 @@ void tst_SaveFileAccess::writeOfNoNumberTouchesNoFile()
     writeFile(savePath(), before);
     setBoxes(QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("five"));
 
-    QVERIFY_THROWS_EXCEPTION(savefile::Failure, m_access->RWriteFile(savePath()));
+    QVERIFY_THROWS_EXCEPTION(files::Failure, m_access->RWriteFile(savePath()));
 
     QCOMPARE(readFile(savePath()), before);
     QCOMPARE(m_fileSystem->log(), QStringList());

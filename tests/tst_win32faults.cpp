@@ -21,7 +21,7 @@
 // or the editor ended just before one, while the real window opens and saves: what the player is
 // told, what the folder holds then, and that the next action is right.
 
-using savefile::FileSystemError;
+using files::FileSystemError;
 using savefile::Resource;
 using savefixture::numberedSave;
 using savefixture::readFile;
@@ -347,7 +347,7 @@ void tst_Win32Faults::failureAtAnyCallOfAnOpen()
     const QStringList openedOther{notModified, openStatus(scene.path(otherSaveName))};
     const QStringList shown{scene.editor.caption(), scene.editor.status()};
     if (!scene.messages().isEmpty()) {
-        QCOMPARE(scene.messages(), QStringList{savefile::describe(kind)});
+        QCOMPARE(scene.messages(), QStringList{files::describe(kind)});
         QCOMPARE(scene.editor.view(), before);
     } else if (mayFindNothing) {
         QCOMPARE(scene.editor.view(), before);
@@ -420,7 +420,7 @@ void tst_Win32Faults::checkFailedSave(Action action)
         QVERIFY(isPartlySaved(readFile(scene.path(saveName))));
         QCOMPARE(scene.entries(), withBackup);
     } else if (!scene.messages().isEmpty()) {
-        QCOMPARE(scene.messages(), QStringList{savefile::describe(kind)});
+        QCOMPARE(scene.messages(), QStringList{files::describe(kind)});
         QCOMPARE(scene.editor.caption(), captionBefore);
         QCOMPARE(readFile(scene.path(saveName)), afterTheWrite ? savedBytes() : numberedSave());
         if (action == Action::FirstSave && scene.entries() == QStringList(saveName))
@@ -519,11 +519,11 @@ void tst_Win32Faults::interimNameKeptByTheSystemIsRemoved_data()
     const QString rename = QStringLiteral("SetFileInformationByHandle-FileRenameInfo");
     const int noSuchCall = ERROR_INVALID_FUNCTION;
     const int taken = ERROR_ALREADY_EXISTS;
-    const QString nameTaken = savefile::describe(FileSystemError::NameTaken);
+    const QString nameTaken = files::describe(FileSystemError::NameTaken);
     QTest::newRow("linked-copy") << QStringList() << QList<int>() << QString();
     QTest::newRow("linked-copy-whose-write-fails")
         << QStringList(QStringLiteral("WriteFile")) << QList<int>{ERROR_DISK_FULL}
-        << savefile::describe(FileSystemError::DiskFull);
+        << files::describe(FileSystemError::DiskFull);
     QTest::newRow("linked-copy-whose-name-is-refused") << QStringList(link) << QList<int>{taken} << nameTaken;
     // File systems without second names, FAT among them.
     QTest::newRow("renamed-copy") << QStringList(link) << QList<int>{noSuchCall} << QString();

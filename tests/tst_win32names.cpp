@@ -66,14 +66,14 @@ QByteArray readWholeFile(const QString &path)
 }
 
 // What the file layer's queries say of `path`, or the failure one of them reports.
-QString whatTheQueriesSay(savefile::FileSystem &fileSystem, const QString &path)
+QString whatTheQueriesSay(files::FileSystem &fileSystem, const QString &path)
 {
     const auto yesOrNo = [](bool answer) { return answer ? QStringLiteral("yes") : QStringLiteral("no"); };
     try {
         return QStringLiteral("ordinary file: %1, in sight: %2, anything: %3")
             .arg(yesOrNo(fileSystem.isOrdinaryFile(path)), yesOrNo(fileSystem.isOrdinaryFileInSight(path)),
                  yesOrNo(fileSystem.existsInAnyForm(path)));
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         return failure.description();
     }
 }
@@ -178,15 +178,15 @@ void tst_Win32Names::namesThatAreNoFile_data()
 void tst_Win32Names::namesThatAreNoFile()
 {
     QFETCH(QString, name);
-    savefile::LocalFileSystem fileSystem;
+    files::LocalFileSystem fileSystem;
 
     QCOMPARE(whatTheQueriesSay(fileSystem, path(name)), QStringLiteral("ordinary file: no, in sight: no, anything: yes"));
     for (const bool writing : {false, true}) {
         try {
             (void)(writing ? fileSystem.openForWriting(path(name)) : fileSystem.openForReading(path(name)));
             QFAIL("A name that is no file opened");
-        } catch (const savefile::Failure &failure) {
-            QCOMPARE(failure.description(), savefile::describe(savefile::FileSystemError::NotOrdinaryFile));
+        } catch (const files::Failure &failure) {
+            QCOMPARE(failure.description(), files::describe(files::FileSystemError::NotOrdinaryFile));
         }
     }
     verifyFolderUntouched();
@@ -250,7 +250,7 @@ void tst_Win32Names::namesLikeDevicesThatAreFiles()
     QFETCH(QString, name);
     QFETCH(bool, extended);
     const QString save = extended ? extendedPath(name) : path(name);
-    savefile::LocalFileSystem fileSystem;
+    files::LocalFileSystem fileSystem;
     QVERIFY(writeNewFile(save, numberedSave()));
 
     QCOMPARE(whatTheQueriesSay(fileSystem, save), QStringLiteral("ordinary file: yes, in sight: yes, anything: yes"));

@@ -63,7 +63,7 @@ void tst_Win32Path::names()
     QFETCH(QString, path);
     QFETCH(QString, name);
 
-    QCOMPARE(QString::fromStdWString(savefile::win32Path(path)), name);
+    QCOMPARE(QString::fromStdWString(files::win32Path(path)), name);
 }
 
 QTEST_GUILESS_MAIN(tst_Win32Path)

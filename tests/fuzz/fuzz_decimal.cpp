@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::optional<savefile::Decimal> parsed;
     try {
         parsed = savefile::Decimal::parse(text, locale);
-    } catch (const savefile::Failure &failure) {
+    } catch (const files::Failure &failure) {
         FUZZ_CHECK(!failure.description().isEmpty() && !failure.description().contains(u'\n'));
         return 0;
     }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     static FuzzSave save;
-    static savefile::LocalFileSystem fileSystem;
+    static files::LocalFileSystem fileSystem;
     const int player = savefile::firstPlayer + data[0] % savefile::lastPlayer;
     const QByteArray contents(reinterpret_cast<const char *>(data + 1),
                               std::min<qsizetype>(qsizetype(size - 1), maxFileSize));

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < headerSize)
         return 0;
     static FuzzSave save;
-    static savefile::LocalFileSystem fileSystem;
+    static files::LocalFileSystem fileSystem;
     const int player = savefile::firstPlayer + data[0] % savefile::lastPlayer;
     const QByteArray before(reinterpret_cast<const char *>(data + headerSize),
                             std::min<qsizetype>(qsizetype(size - headerSize), maxFileSize));

@@ -16,7 +16,7 @@ class ChangeInAThread
 {
 public:
     /// What the change does through the file system it is given; it answers its exit status.
-    using Change = std::function<int(savefile::FileSystem &)>;
+    using Change = std::function<int(files::FileSystem &)>;
 
     /// Starts `change`, to stop before its `occurrence`-th call named `call` ("writeByte", "tryToLock").
     ChangeInAThread(Change change, const QString &call, int occurrence);

@@ -6,10 +6,10 @@
 
 namespace {
 
-class RecordingOpenFile final : public savefile::OpenFile
+class RecordingOpenFile final : public files::OpenFile
 {
 public:
-    RecordingOpenFile(std::unique_ptr<savefile::OpenFile> real, RecordingFileSystem &fileSystem)
+    RecordingOpenFile(std::unique_ptr<files::OpenFile> real, RecordingFileSystem &fileSystem)
         : m_real(std::move(real))
         , m_fileSystem(fileSystem)
     {
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    std::unique_ptr<savefile::OpenFile> m_real;
+    std::unique_ptr<files::OpenFile> m_real;
     RecordingFileSystem &m_fileSystem;
 };
 
@@ -55,14 +55,14 @@ private:
 
 void RecordingFileSystem::failCall(int callNumber, const QString &description)
 {
-    beforeCall(callNumber, [description] { throw savefile::Failure(description); });
+    beforeCall(callNumber, [description] { throw files::Failure(description); });
 }
 
 void RecordingFileSystem::failCallsFrom(int callNumber, const QString &description)
 {
     beforeCall(callNumber, [this, description] {
         failCallsFrom(1, description);
-        throw savefile::Failure(description);
+        throw files::Failure(description);
     });
 }
 
@@ -111,13 +111,13 @@ void RecordingFileSystem::record(const QString &call)
     }
 }
 
-std::unique_ptr<savefile::OpenFile> RecordingFileSystem::openForReading(const QString &path)
+std::unique_ptr<files::OpenFile> RecordingFileSystem::openForReading(const QString &path)
 {
     record(QStringLiteral("openForReading"));
     return std::make_unique<RecordingOpenFile>(m_real.openForReading(path), *this);
 }
 
-std::unique_ptr<savefile::OpenFile> RecordingFileSystem::openForWriting(const QString &path)
+std::unique_ptr<files::OpenFile> RecordingFileSystem::openForWriting(const QString &path)
 {
     record(QStringLiteral("openForWriting"));
     return std::make_unique<RecordingOpenFile>(m_real.openForWriting(path), *this);
@@ -141,13 +141,13 @@ bool RecordingFileSystem::existsInAnyForm(const QString &path)
     return m_real.existsInAnyForm(path);
 }
 
-savefile::CopyOutcome RecordingFileSystem::copy(const QString &source, const QString &target)
+files::CopyOutcome RecordingFileSystem::copy(const QString &source, const QString &target)
 {
     record(QStringLiteral("copy"));
     return m_real.copy(source, target);
 }
 
-std::unique_ptr<savefile::FileLock> RecordingFileSystem::tryToLock(const QString &path)
+std::unique_ptr<files::FileLock> RecordingFileSystem::tryToLock(const QString &path)
 {
     record(QStringLiteral("tryToLock"));
     return m_real.tryToLock(path);

@@ -9,7 +9,7 @@
 #include <optional>
 
 /// The real file system, with a log of every call and a fault that can be put on any one call.
-class RecordingFileSystem final : public savefile::FileSystem
+class RecordingFileSystem final : public files::FileSystem
 {
 public:
     /// Call number `callNumber` (counted from 1 after this) throws a Failure with `description`.
@@ -33,16 +33,16 @@ public:
     // Used by the file handles this hands out.
     void record(const QString &call);
 
-    std::unique_ptr<savefile::OpenFile> openForReading(const QString &path) override;
-    std::unique_ptr<savefile::OpenFile> openForWriting(const QString &path) override;
+    std::unique_ptr<files::OpenFile> openForReading(const QString &path) override;
+    std::unique_ptr<files::OpenFile> openForWriting(const QString &path) override;
     bool isOrdinaryFile(const QString &path) override;
     bool isOrdinaryFileInSight(const QString &path) override;
     bool existsInAnyForm(const QString &path) override;
-    savefile::CopyOutcome copy(const QString &source, const QString &target) override;
-    std::unique_ptr<savefile::FileLock> tryToLock(const QString &path) override;
+    files::CopyOutcome copy(const QString &source, const QString &target) override;
+    std::unique_ptr<files::FileLock> tryToLock(const QString &path) override;
 
 private:
-    savefile::LocalFileSystem m_real;
+    files::LocalFileSystem m_real;
     QStringList m_log;
     int m_calls = 0;
     std::optional<int> m_actionCall;

@@ -153,7 +153,7 @@ struct SystemError
 {
     const char *name;
     int code;
-    savefile::FileSystemError kind;
+    files::FileSystemError kind;
 };
 
 /// Every error number the editor tells apart on this system.

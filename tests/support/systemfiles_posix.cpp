@@ -17,7 +17,7 @@
 
 namespace systemfiles {
 
-using savefile::FileSystemError;
+using files::FileSystemError;
 
 namespace {
 
@@ -190,7 +190,7 @@ QString CopyFailingPartWay::whyNot() const
 
 QString CopyFailingPartWay::description() const
 {
-    return savefile::describe(FileSystemError::FileTooLarge);
+    return files::describe(FileSystemError::FileTooLarge);
 }
 
 QString withoutUnnamedFiles(const std::function<QString()> &work)

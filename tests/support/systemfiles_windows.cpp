@@ -12,7 +12,7 @@
 
 namespace systemfiles {
 
-using savefile::FileSystemError;
+using files::FileSystemError;
 
 namespace {
 
@@ -245,7 +245,7 @@ QString CopyFailingPartWay::whyNot() const
 
 QString CopyFailingPartWay::description() const
 {
-    return savefile::describe(FileSystemError::InUse);
+    return files::describe(FileSystemError::InUse);
 }
 
 // As on a file system without hard links (FAT), where a copy cannot get its name as a second one.
