@@ -4,7 +4,7 @@
 #include "failure.h"
 #include "namebytes.h"
 #include "playerscrollbar.h"
-#include "saving.h"
+#include "savewatcher.h"
 #include "statusline.h"
 #include "windowfont.h"
 
@@ -140,6 +140,8 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     setAcceptDrops(true);
     for (QLineEdit *box : {Text1, Text2, Text3})
         box->installEventFilter(this);
+    m_saveWatcher = new SaveWatcher(this);
+    connect(m_saveWatcher, &SaveWatcher::mayHaveChanged, this, &frmMain::saveMayHaveChanged);
 }
 
 void frmMain::createControls()
@@ -256,6 +258,8 @@ void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()
         file = path;
         cmdSave->setEnabled(true);
         unsavedEdits = false;
+        lastRead = shownAmounts();
+        m_saveWatcher->watch(path);
     });
 }
 
@@ -269,6 +273,7 @@ void frmMain::VScroll1_Change()
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File not modified"_s);
         unsavedEdits = false;
+        lastRead = shownAmounts();
     });
 }
 
@@ -278,8 +283,18 @@ void frmMain::cmdSave_Click()
     try {
         if (file.isEmpty())
             return;
-        if (const std::optional<QString> refused = savefile::save(m_services.fileSystem, m_saveFile, *this, file)) {
-            showMessage(*refused, platform::MessageBoxStyle::Error);
+        const QString captionBefore = windowTitle();
+        const bool editsBefore = unsavedEdits;
+        if (const std::optional<savefile::Refusal> refused =
+                savefile::save(m_services.fileSystem, m_saveFile, *this, file, lastRead)) {
+            const bool changedOnDisk = refused->reason == savefile::Refusal::Reason::ChangedOnDisk;
+            if (changedOnDisk) {
+                // Boxes the player did not type in were refilled, which is no edit.
+                setWindowTitle(captionBefore);
+                unsavedEdits = editsBefore;
+            }
+            showMessage(refused->message,
+                        changedOnDisk ? platform::MessageBoxStyle::Warning : platform::MessageBoxStyle::Error);
             return;
         }
         Status->setStatus(stat2);
@@ -288,6 +303,22 @@ void frmMain::cmdSave_Click()
     } catch (const files::Failure &failure) {
         showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }
+}
+
+void frmMain::saveMayHaveChanged()
+{
+    // Typed amounts wait for the Save, which looks at the save itself before it writes.
+    if (file.isEmpty() || unsavedEdits)
+        return;
+    std::optional<savefile::ShownAmounts> onDisk;
+    try {
+        onDisk = savefile::readShownAmounts(m_services.fileSystem, file, plyr->text());
+    } catch (const files::Failure &) {
+        return; // gone for a moment while a program replaces it; its next change or a Save tells
+    }
+    // The window's own Save lands here too, and finds what it has just read back.
+    if (onDisk != lastRead)
+        refillWithoutEdit(*onDisk);
 }
 
 void frmMain::cmdAbout_Click()
@@ -414,12 +445,17 @@ QLineEdit *frmMain::valueBox(Resource resource) const
     Q_UNREACHABLE();
 }
 
+savefile::ShownAmounts frmMain::shownAmounts() const
+{
+    savefile::ShownAmounts shown;
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+        shown[i] = valueText(savefile::resourceFields[i].resource);
+    return shown;
+}
+
 frmMain::ShownState frmMain::shownState() const
 {
-    ShownState state{{}, plyr->text(), windowTitle(), Status->text(), unsavedEdits};
-    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
-        state.values[i] = valueText(savefile::resourceFields[i].resource);
-    return state;
+    return {shownAmounts(), plyr->text(), windowTitle(), Status->text(), unsavedEdits};
 }
 
 void frmMain::restore(const ShownState &state)
@@ -445,6 +481,16 @@ void frmMain::runRestoringOnFailure(const std::function<void()> &action)
         restore(before);
         showMessage(failure.description(), platform::MessageBoxStyle::Error);
     }
+}
+
+void frmMain::refillWithoutEdit(const savefile::ShownAmounts &amounts)
+{
+    const QString caption = windowTitle();
+    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
+        setValueText(savefile::resourceFields[i].resource, amounts[i]);
+    setWindowTitle(caption);
+    unsavedEdits = false;
+    lastRead = amounts;
 }
 
 QString frmMain::playerText() const

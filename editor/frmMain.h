@@ -21,9 +21,12 @@
  * one. Each set raises the box's Change event at once, which marks the file as modified; the
  * handler then sets the caption and clears the unsaved edits itself, so that only the player's
  * own typing outlasts an action. The player switch (VScroll1_Change) works the same way.
- * cmdSave_Click hands the Save to savefile::save, which every front end shares: it backs the file
- * up once, checks the three amounts against their limits and hands the boxes to RWriteFile, which
- * writes the twelve bytes and refills the boxes through ReadFile.
+ * cmdSave_Click hands the Save to savefile::save: it backs the file up once, checks the three
+ * amounts against their limits and, holding the save, reads the player's twelve bytes again. Where
+ * they are what the window last read, it hands the boxes to RWriteFile, which writes the twelve
+ * bytes and refills the boxes through ReadFile; where another program changed them meanwhile, it
+ * writes nothing, shows the save's amounts in the boxes the player did not type in, and says so.
+ * With no edit pending, SaveWatcher's word that the save changed on disk refills the boxes.
  * Exit (cmdClose_Click) ends the program at once; every other way of closing the window passes
  * through Form_Unload, which asks before unsaved edits are dropped. A save dropped on the window
  * goes through openChosenFile, the second half of cmdLoad_Click; one named on the command line
@@ -37,11 +40,13 @@
 
 #include "filesystem.h"
 #include "savefileaccess.h"
+#include "saving.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -54,6 +59,7 @@ class QSessionManager;
 namespace editor {
 
 class PlayerScrollBar;
+class SaveWatcher;
 class StatusLine;
 
 class frmMain final : public QWidget, private savefile::FieldWindow
@@ -91,7 +97,7 @@ private:
     // What the window shows, kept to put it back when an action fails part way.
     struct ShownState
     {
-        std::array<QString, savefile::resourceFields.size()> values;
+        savefile::ShownAmounts values;
         QString player;
         QString caption;
         QString status;
@@ -108,6 +114,8 @@ private:
     /// Raised for every way of closing the window but Exit; a nonzero Cancel keeps it open.
     void Form_Unload(qint16 &Cancel);
     void sessionEnding(QSessionManager &manager);
+    /// Another program may have written the save: with no edit pending, the boxes follow it.
+    void saveMayHaveChanged();
     /// Takes a drag that carries one local file, which a drop then opens; refuses any other.
     void takeFileDrag(QDropEvent *event);
     /// Yes for an ordinary file; a failure to find out counts as no.
@@ -120,10 +128,13 @@ private:
     int showMessage(const QString &text, platform::MessageBoxStyle style);
     void setCaptionSuffix(const QString &suffix);
     [[nodiscard]] QLineEdit *valueBox(savefile::Resource resource) const;
+    [[nodiscard]] savefile::ShownAmounts shownAmounts() const;
     [[nodiscard]] ShownState shownState() const;
     void restore(const ShownState &state);
     /// Shows a failure of the action in an error box, with the window as it was before.
     void runRestoringOnFailure(const std::function<void()> &action);
+    /// Shows `amounts` as a refill does, which is no edit: the caption stays as it was.
+    void refillWithoutEdit(const savefile::ShownAmounts &amounts);
 
     // savefile::FieldWindow
     [[nodiscard]] QString playerText() const override;
@@ -149,6 +160,9 @@ private:
     QString file;  // the open save file; empty while none is open
     QString stat2; // the status line's text for it
     bool unsavedEdits = false;
+    // What the last refill showed, or none where a failed write may have changed the save since.
+    std::optional<savefile::ShownAmounts> lastRead;
+    SaveWatcher *m_saveWatcher = nullptr;
 };
 
 } // namespace editor

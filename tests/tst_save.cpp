@@ -32,12 +32,14 @@ const QString inTheWay = QStringLiteral("A folder is in the way.");
 const QString partWritten =
     QStringLiteral("The save could not be written and may be part-written; the backup beside it holds an earlier copy.");
 
+// The file-system calls of a read of the player's amounts: openForReading, twelve seeks and reads, close.
+constexpr int callsOfARead = 1 + 24 + 1;
 // The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup; tryToLock;
-// openForWriting, size, twelve seeks and reads of the bytes it replaces, twelve seeks and writes,
-// close; then the refill: openForReading, twelve seeks and reads, close.
-constexpr int firstCallOfTheWrites = 2 + 1 + 2 + 24 + 1;
+// a read of the amounts on disk; openForWriting, size, twelve seeks and reads of the bytes it
+// replaces, twelve seeks and writes, close; then the refill, a read.
+constexpr int firstCallOfTheWrites = 2 + 1 + callsOfARead + 2 + 24 + 1;
 constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 24 + 1;
-constexpr int lastCallOfASave = firstCallOfTheRefill + 25;
+constexpr int lastCallOfASave = firstCallOfTheRefill + callsOfARead - 1;
 
 } // namespace
 
@@ -252,9 +254,6 @@ void tst_Save::saveWithoutEditsStillWrites()
 {
     openSave();
     m_editor->pressScrollKey(Qt::Key_Down);
-    // Amounts of player 2 that the editor itself would never store.
-    QByteArray bytes = withAmounts(numberedSave(), 2, 7, 8, 9);
-    writeFile(savePath(), bytes);
     m_editor->fileSystem.clearLog();
 
     pressSave();
@@ -642,6 +641,14 @@ void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo()
         QCOMPARE(readFile(savePath()), numberedSave());
     QCOMPARE(readFile(backup()), numberedSave());
 
+    // The failed Save ran in the child: to this window a part-written save is another program's
+    // change, which its next Save tells of, keeping the typed amounts, before one more writes them.
+    if (message == partWritten) {
+        pressSave();
+        QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
+        QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Warning);
+        QCOMPARE(m_editor->values(), QStringList({"301989887", "301989887", "587202559"}));
+    }
     pressSave();
 
     QCOMPARE(m_editor->caption(), saved);
@@ -750,8 +757,8 @@ void tst_Save::saveBesideAChangeFromTheCommandLine_data()
 }
 
 // One is held inside its write while the other finds the save held: the other waits, then lands
-// whole after it. The window writes all three amounts it shows, so a change before it is written
-// over, as a Save of the window has always done.
+// whole after it. A Save that finds the change landed while it waited writes nothing over it: the
+// wood the player did not type shows the change, and a second Save writes the boxes.
 void tst_Save::saveBesideAChangeFromTheCommandLine()
 {
     QFETCH(bool, saveFirst);
@@ -782,9 +789,16 @@ void tst_Save::saveBesideAChangeFromTheCommandLine()
 
     QVERIFY(other);
     QCOMPARE(other->finish(), 0);
-    QCOMPARE(m_editor->messageBoxes.texts(), QStringList());
+    if (!saveFirst) {
+        QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
+        QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Warning);
+        QCOMPARE(m_editor->values(), QStringList({"11", "777", "1003"}));
+        QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 1001, 777, 1003));
+        pressSave();
+    }
+    QCOMPARE(m_editor->messageBoxes.shown.size(), saveFirst ? 0 : 1);
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, saveFirst ? 777 : 1002, 1003));
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, 777, 1003));
     QCOMPARE(readFile(backup()), numberedSave());
 }
 
