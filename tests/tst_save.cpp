@@ -751,19 +751,31 @@ void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
 void tst_Save::saveBesideAChangeFromTheCommandLine_data()
 {
     QTest::addColumn<bool>("saveFirst"); // else the command line's change holds the save first
+    QTest::addColumn<QStringList>("typed"); // gold, wood and oil; empty where not typed
+    QTest::addColumn<QStringList>("shown"); // the boxes at the end, and the amounts then stored
 
-    QTest::newRow("change-waits-for-the-save") << true;
-    QTest::newRow("save-waits-for-the-change") << false;
+    QTest::newRow("change-waits-for-the-save") << true << QStringList{"11", "", ""} << QStringList{"11", "777", "1003"};
+    QTest::newRow("save-waits-for-the-change") << false << QStringList{"11", "", ""} << QStringList{"11", "777", "1003"};
+    QTest::newRow("save-with-no-edit-waits-for-the-change")
+        << false << QStringList{"", "", ""} << QStringList{"1001", "777", "1003"};
+    QTest::newRow("save-of-the-typed-wood-waits-for-the-change")
+        << false << QStringList{"", "5", ""} << QStringList{"1001", "5", "1003"};
 }
 
 // One is held inside its write while the other finds the save held: the other waits, then lands
 // whole after it. A Save that finds the change landed while it waited writes nothing over it: the
-// wood the player did not type shows the change, and a second Save writes the boxes.
+// wood shows the change unless the player typed one, and a second Save writes the boxes.
 void tst_Save::saveBesideAChangeFromTheCommandLine()
 {
     QFETCH(bool, saveFirst);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, shown);
     openSave();
-    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (!typed[i].isEmpty())
+            m_editor->retype(QStringLiteral("Text%1").arg(i + 1), typed[i]);
+    }
+    const QString captionBefore = m_editor->caption();
     cli::SaveCommand woodFromTheCommandLine;
     woodFromTheCommandLine.kind = cli::SaveCommand::Kind::Change;
     woodFromTheCommandLine.saveFile = woodFromTheCommandLine.saveFileName = savePath();
@@ -792,13 +804,18 @@ void tst_Save::saveBesideAChangeFromTheCommandLine()
     if (!saveFirst) {
         QCOMPARE(m_editor->messageBoxes.shown.size(), 1);
         QCOMPARE(m_editor->messageBoxes.shown[0].style, platform::MessageBoxStyle::Warning);
-        QCOMPARE(m_editor->values(), QStringList({"11", "777", "1003"}));
+        QCOMPARE(m_editor->values(), shown);
+        // Boxes that show the change were refilled, which is no edit.
+        QCOMPARE(m_editor->caption(), captionBefore);
         QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 1001, 777, 1003));
         pressSave();
     }
     QCOMPARE(m_editor->messageBoxes.shown.size(), saveFirst ? 0 : 1);
     QCOMPARE(m_editor->caption(), saved);
-    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, 11, 777, 1003));
+    // A change that lands after the Save reaches the boxes once the window hears of it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_editor->values(), shown, 20000);
+    QCOMPARE(m_editor->caption(), saved);
+    QCOMPARE(readFile(savePath()), withAmounts(numberedSave(), 1, shown[0].toUInt(), shown[1].toUInt(), shown[2].toUInt()));
     QCOMPARE(readFile(backup()), numberedSave());
 }
 
