@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -258,7 +259,7 @@ void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()
         file = path;
         cmdSave->setEnabled(true);
         unsavedEdits = false;
-        lastRead = shownAmounts();
+        lastRead = savefile::shownAmounts(*this);
         m_saveWatcher->watch(path);
     });
 }
@@ -273,7 +274,7 @@ void frmMain::VScroll1_Change()
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File not modified"_s);
         unsavedEdits = false;
-        lastRead = shownAmounts();
+        lastRead = savefile::shownAmounts(*this);
     });
 }
 
@@ -285,8 +286,13 @@ void frmMain::cmdSave_Click()
             return;
         const QString captionBefore = windowTitle();
         const bool editsBefore = unsavedEdits;
-        if (const std::optional<savefile::Refusal> refused =
-                savefile::save(m_services.fileSystem, m_saveFile, *this, file, lastRead)) {
+        std::optional<savefile::Refusal> refused;
+        {
+            // The Save looks at the save itself before it writes: what the watch tells meanwhile is old news.
+            const QScopedValueRollback saving(m_saving, true);
+            refused = savefile::save(m_services.fileSystem, m_saveFile, *this, file, lastRead);
+        }
+        if (refused) {
             const bool changedOnDisk = refused->reason == savefile::Refusal::Reason::ChangedOnDisk;
             if (changedOnDisk) {
                 // Boxes the player did not type in were refilled, which is no edit.
@@ -308,7 +314,7 @@ void frmMain::cmdSave_Click()
 void frmMain::saveMayHaveChanged()
 {
     // Typed amounts wait for the Save, which looks at the save itself before it writes.
-    if (file.isEmpty() || unsavedEdits)
+    if (file.isEmpty() || unsavedEdits || m_saving)
         return;
     std::optional<savefile::ShownAmounts> onDisk;
     try {
@@ -445,17 +451,9 @@ QLineEdit *frmMain::valueBox(Resource resource) const
     Q_UNREACHABLE();
 }
 
-savefile::ShownAmounts frmMain::shownAmounts() const
-{
-    savefile::ShownAmounts shown;
-    for (std::size_t i = 0; i < savefile::resourceFields.size(); ++i)
-        shown[i] = valueText(savefile::resourceFields[i].resource);
-    return shown;
-}
-
 frmMain::ShownState frmMain::shownState() const
 {
-    return {shownAmounts(), plyr->text(), windowTitle(), Status->text(), unsavedEdits};
+    return {savefile::shownAmounts(*this), plyr->text(), windowTitle(), Status->text(), unsavedEdits};
 }
 
 void frmMain::restore(const ShownState &state)

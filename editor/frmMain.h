@@ -128,7 +128,6 @@ private:
     int showMessage(const QString &text, platform::MessageBoxStyle style);
     void setCaptionSuffix(const QString &suffix);
     [[nodiscard]] QLineEdit *valueBox(savefile::Resource resource) const;
-    [[nodiscard]] savefile::ShownAmounts shownAmounts() const;
     [[nodiscard]] ShownState shownState() const;
     void restore(const ShownState &state);
     /// Shows a failure of the action in an error box, with the window as it was before.
@@ -163,6 +162,7 @@ private:
     // What the last refill showed, or none where a failed write may have changed the save since.
     std::optional<savefile::ShownAmounts> lastRead;
     SaveWatcher *m_saveWatcher = nullptr;
+    bool m_saving = false;
 };
 
 } // namespace editor

@@ -33,7 +33,7 @@ public:
 private:
     QString m_file;
     QString m_playerText;
-    std::array<QString, resourceFields.size()> m_amounts;
+    ShownAmounts m_amounts;
 };
 
 // "gold", "gold and oil", "gold, wood and oil".
@@ -44,15 +44,15 @@ QString listed(const QStringList &words)
     return words.first(words.size() - 1).join(u", "_s) + u" and "_s + words.last();
 }
 
-ShownAmounts shownIn(const FieldWindow &window)
+} // namespace
+
+ShownAmounts shownAmounts(const FieldWindow &window)
 {
     ShownAmounts shown;
     for (std::size_t i = 0; i < resourceFields.size(); ++i)
         shown[i] = window.valueText(resourceFields[i].resource);
     return shown;
 }
-
-} // namespace
 
 QString rangeMessage(const ResourceField &field)
 {
@@ -85,7 +85,7 @@ ShownAmounts readShownAmounts(files::FileSystem &fileSystem, const QString &file
 {
     AmountsRead read(file, playerText);
     SaveFileAccess(fileSystem, read).ReadFile(file);
-    return shownIn(read);
+    return shownAmounts(read);
 }
 
 std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &access, FieldWindow &window,
@@ -102,7 +102,7 @@ std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &acces
     // over unasked.
     const ShownAmounts onDisk = readShownAmounts(fileSystem, file, window.playerText());
     if (lastRead && onDisk != *lastRead) {
-        const ShownAmounts shown = shownIn(window);
+        const ShownAmounts shown = shownAmounts(window);
         for (std::size_t i = 0; i < resourceFields.size(); ++i) {
             const bool typed = shown[i] != (*lastRead)[i];
             if (!typed && shown[i] != onDisk[i])
@@ -120,7 +120,7 @@ std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &acces
         lastRead.reset();
         throw;
     }
-    lastRead = shownIn(window);
+    lastRead = shownAmounts(window);
     return std::nullopt;
 }
 

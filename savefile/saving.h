@@ -14,6 +14,9 @@ namespace savefile {
 /// The current player's gold, wood and oil as a refill shows them in the value boxes.
 using ShownAmounts = std::array<QString, resourceFields.size()>;
 
+/// What `window`'s three value boxes hold, gold, wood and oil.
+[[nodiscard]] ShownAmounts shownAmounts(const FieldWindow &window);
+
 /// What a player is told of an amount out of its range: "Your gold can only be up to: 301989887!!".
 [[nodiscard]] QString rangeMessage(const ResourceField &field);
 
