@@ -143,8 +143,8 @@ public:
     [[nodiscard]] QStringList messages() const { return editor.messageBoxes.texts(); }
 
     /// The folder and the window as they are before `action`: the save open at the player, and
-    /// for a Save the amounts typed. A window that a Save left showing them already has one of
-    /// them typed again, which is quicker under Wine than opening and typing anew.
+    /// for a Save the amounts typed. The save is written anew for each action, which to the
+    /// window is another program's change: it opens the save again, as a player would.
     void prepare(Action action)
     {
         std::map<QString, QByteArray> files{{saveName, numberedSave()}};
@@ -159,14 +159,9 @@ public:
         }
         for (const auto &[name, bytes] : files)
             writeFile(path(name), bytes);
-        const bool typedAlready = editor.status() == openStatus(path(saveName)) && editor.values() == typedAmounts;
-        if (action == Action::Open || !typedAlready) {
-            openAtThePlayer();
-            if (action != Action::Open)
-                typeAmounts();
-        } else {
-            editor.retype(QStringLiteral("Text2"), typedAmounts[1]);
-        }
+        openAtThePlayer();
+        if (action != Action::Open)
+            typeAmounts();
         editor.messageBoxes.shown.clear();
     }
 
