@@ -203,7 +203,6 @@ void tst_BesideOthers::saveKeepsTheirChangeAndTheTyping()
 
     pressSave();
 
-    const QStringList stored{shown};
     if (told.isEmpty()) {
         QCOMPARE(m_editor->messageBoxes.texts(), QStringList());
         QCOMPARE(m_editor->caption(), saved);
