@@ -6,6 +6,7 @@
 #include "savefixture.h"
 #include "thegame.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,8 +15,8 @@ using namespace savefixture;
 
 namespace {
 
-// Who writes the save beside the window.
-enum class Writer { CommandLine, GameInPlace, GameByRename };
+// Who writes the save beside the window; the game may remove it first and then write it anew.
+enum class Writer { CommandLine, GameInPlace, GameByRename, GameAnew };
 // When, for a player who types amounts and then saves.
 enum class Moment { BeforeTheSave, WhileThePlayerTypes };
 
@@ -112,7 +113,12 @@ void tst_BesideOthers::write(Writer writer, int player, const QStringList &amoun
         if (!amounts[qsizetype(i)].isEmpty())
             setAmount(bytes, savefile::resourceFields[i].resource, player, amounts[qsizetype(i)].toUInt());
     }
-    thegame::save(savePath(), bytes, writer == Writer::GameInPlace ? thegame::Way::InPlace : thegame::Way::ByRename);
+    if (writer == Writer::GameAnew) {
+        // The window hears that the save is gone before the new one is made.
+        QVERIFY(QFile::remove(savePath()));
+        QTest::qWait(whileTheWindowHearsOfIt);
+    }
+    thegame::save(savePath(), bytes, writer == Writer::GameByRename ? thegame::Way::ByRename : thegame::Way::InPlace);
 }
 
 void tst_BesideOthers::type(const QStringList &amounts, const std::function<void()> &whileTyping)
@@ -174,6 +180,9 @@ void tst_BesideOthers::saveKeepsTheirChangeAndTheTyping_data()
     QTest::newRow("game-by-rename-other-players-only")
         << Writer::GameByRename << Moment::BeforeTheSave << QStringList{"11", "", ""} << none()
         << QStringList{"11", "1002", "1003"} << "" << "";
+    QTest::newRow("game-anew-gold-and-wood-while-wood-is-typed")
+        << Writer::GameAnew << Moment::WhileThePlayerTypes << QStringList{"", "12", ""}
+        << QStringList{"7", "8", ""} << QStringList{"7", "12", "1003"} << "gold and wood" << "gold 7 and wood 8";
     QTest::newRow("game-in-place-other-players-while-gold-is-typed")
         << Writer::GameInPlace << Moment::WhileThePlayerTypes << QStringList{"11", "", ""} << none()
         << QStringList{"11", "1002", "1003"} << "" << "";
@@ -242,6 +251,9 @@ void tst_BesideOthers::boxesFollowTheSaveWithNoEditPending_data()
         << Writer::GameByRename << "open" << QStringList{"7", "", ""} << QStringList{"70", "", ""};
     QTest::newRow("game-by-rename-after-a-save")
         << Writer::GameByRename << "save" << QStringList{"", "", "9"} << QStringList{"7", "8", "90"};
+    // The folder tells of the new file, which the save's own watch cannot.
+    QTest::newRow("game-anew-after-the-open")
+        << Writer::GameAnew << "open" << QStringList{"", "8", ""} << QStringList{"", "80", "9"};
 }
 
 void tst_BesideOthers::boxesFollowTheSaveWithNoEditPending()
