@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the command line against the plainest tools that do its work: --show against od and a
 # Python struct reader of the same 160 bytes, and a change of one amount against a Python struct
-# writer of its four bytes. Each pair runs in turn through farm-bench, RUNS times each (at most
-# 100), the whole process from start to exit; prints the medians and the median ratio of the
-# pairs. Then counts the shared objects that each loads, and names the program's that the
+# writer of its four bytes. Each pair is timed by hyperfine, RUNS times each after three runs to
+# warm up, the whole process from start to exit with no shell between; prints the medians and
+# their ratio. Then counts the shared objects that each loads, and names the program's that the
 # command line has no use for.
 # Usage: bench/commandline.sh [PROGRAM] [RUNS]   (defaults: build/krv2sge, 51)
 # PROGRAM may be a command of several words, as "wine build-windows/krv2sge.com"; the shared
@@ -15,7 +15,10 @@ here=$(CDPATH='' cd -P -- "$(dirname -- "$0")" && pwd)
 program=${1:-$here/../build/krv2sge}
 runs=${2:-51}
 read -r -a command <<<"$program"
-command -v farm-bench >/dev/null || { echo "bench/commandline.sh needs farm-bench on the path" >&2; exit 1; }
+# Debian's own Python, the one a player's system has, whatever else the path finds first.
+python=/usr/bin/python3
+command -v hyperfine >/dev/null && [ -x "$python" ] ||
+    { echo "bench/commandline.sh needs hyperfine and python3: scripts/test installs them, or as root: apt-get install hyperfine python3" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
@@ -24,7 +27,7 @@ reader="$work/read.py"
 writer="$work/write.py"
 
 # A 596-byte save in which player p holds gold 1000p+1, wood 1000p+2 and oil 1000p+3.
-python3 - "$save" <<'EOF'
+"$python" - "$save" <<'EOF'
 import struct, sys
 save = bytearray(596)
 for player in range(1, 9):
@@ -48,25 +51,24 @@ EOF
 # The first change makes the backup; every one timed then writes as a script's later ones do.
 "${command[@]}" --player 1 --gold 5000 "$save" >/dev/null
 
-# pair LABEL "B COMMAND" A COMMAND...: farm-bench's medians of A's and B's wall time, and of A/B.
+# pair LABEL "B COMMAND" A COMMAND...: hyperfine's medians of A's and B's wall time, and A/B.
 pair() {
     local label=$1 baseline=$2
     shift 2
-    local report
-    report=$(farm-bench -n "$runs" --vs "$baseline" -- "$@" 2>&1) || { echo "$report" >&2; exit 1; }
-    awk -v label="$label" '
-        # Each figure is min, median and max; the seconds carry a unit, the ratio none.
-        $1 == "A" && $2 == "wall" { a = $5 }
-        $1 == "B" && $2 == "wall" { b = $5 }
-        $1 == "A/B" && $2 == "wall" { r = $4 }
-        END { printf "%-44s %9.1f %9.1f %8.2f\n", label, a * 1000, b * 1000, r }' <<<"$report"
+    # hyperfine splits each command at its blanks as a shell would, so A's words go quoted.
+    hyperfine --shell=none --warmup 3 --runs "$runs" --style none --export-json "$work/times.json" \
+        "$(printf '%q ' "$@")" "$baseline" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
+    "$python" -c '
+import json, sys
+a, b = (result["median"] for result in json.load(open(sys.argv[2]))["results"])
+print(f"{sys.argv[1]:<44} {a * 1000:9.1f} {b * 1000:9.1f} {a / b:8.2f}")' "$label" "$work/times.json"
 }
 
 printf '%s runs each, medians of the whole process\n' "$runs"
 printf '%-44s %9s %9s %8s\n' '' 'A (ms)' 'B (ms)' 'A/B'
 pair "--show (A) / od (B)" "od -An -tu4 -j436 -N160 $save" "${command[@]}" --show "$save"
-pair "--show (A) / Python struct reader (B)" "python3 $reader $save" "${command[@]}" --show "$save"
-pair "--player 1 --gold (A) / Python writer (B)" "python3 $writer $save 6000" \
+pair "--show (A) / Python struct reader (B)" "$python $reader $save" "${command[@]}" --show "$save"
+pair "--player 1 --gold (A) / Python writer (B)" "$python $writer $save 6000" \
     "${command[@]}" --player 1 --gold 6000 "$save"
 
 # loaded COMMAND...: the paths of the shared objects that the loader initialises for it.
@@ -74,7 +76,7 @@ loaded() { LD_DEBUG=libs "$@" 2>&1 >/dev/null | sed -n 's/.*calling init: //p'; 
 if [ "${#command[@]}" -eq 1 ]; then
     loaded "$program" --show "$save" >"$work/show"
     printf '\nshared objects loaded: --show %s, od %s, Python reader %s\n' "$(wc -l <"$work/show")" \
-        "$(loaded od -An -tu4 -j436 -N160 "$save" | wc -l)" "$(loaded python3 "$reader" "$save" | wc -l)"
+        "$(loaded od -An -tu4 -j436 -N160 "$save" | wc -l)" "$(loaded "$python" "$reader" "$save" | wc -l)"
     # What QtCore and the C++ runtime bring with them is what the command line needs.
     core=$(grep -m1 '/libQt6Core\.so' "$work/show")
     { basename -a "$core"; ldd "$core" | awk '{ print $1 }' | xargs -n1 basename; } | sort -u >"$work/needed"

@@ -12,6 +12,9 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 # and French with localedef.
 test_packages=(desktop-file-utils appstream libxml2-utils groff-base dpkg-dev lintian file
                xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev locales)
+# For the benchmarks in bench/: hyperfine and Debian's Python for the command line's; an X server
+# and xev, weston for Wayland, and valgrind's instruction counts for the start-up's.
+bench_packages=(hyperfine python3 xvfb x11-utils weston valgrind)
 
 missing_packages() {
     local package
