@@ -25,19 +25,33 @@ missing_packages() {
 
 install_packages() {
     local missing
-    missing=$(missing_packages "$@")
+    missing=$(missing_packages "$@" | awk '!seen[$0]++' | paste -sd ' ')
     [ -z "$missing" ] && return 0
     local apt=(apt-get)
     if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "Needs these Debian packages, and root or sudo to install them: $missing" >&2; exit 1; }
+        if ! command -v sudo >/dev/null; then
+            printf '%s needs Debian packages that are missing, and there is no sudo here to install them.\nAs root, run: apt-get install %s\nThen run %s again.\n' \
+                "$0" "$missing" "$0" >&2
+            exit 1
+        fi
         apt=(sudo apt-get)
     fi
     # Another install at work, as a desktop's automatic updates often are, is waited for.
     apt+=(-o DPkg::Lock::Timeout=600)
     echo "Installing: $missing"
-    "${apt[@]}" update -qq
+    # dpkg tells of every file it unpacks and every package it sets up: its words are shown only
+    # when the install fails.
+    local log
+    log=$(mktemp)
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends $missing
+    if ! { "${apt[@]}" update -qq &&
+           DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends $missing; } >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "Installing $missing failed." >&2
+        exit 1
+    fi
+    rm -f "$log"
 }
 
 # build_in DIR [CMAKE OPTIONS...]: configures (cheap when nothing changed) and builds what changed.
