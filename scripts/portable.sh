@@ -67,17 +67,26 @@ bundle_libraries() {
     done
 }
 
-# write_system_needs FOLDER: lib/system-needs, an ELF file that needs just the system's libraries
-# that the folder's files need, for the launcher to have the loader look for them, quickly.
+# write_system_needs FOLDER: the system's libraries that the folder's files need, for the launcher:
+# named on one line in lib/system-libraries, to look for them where they usually lie, and needed by
+# lib/system-needs, an ELF file, to have the loader look for them where they are not.
 write_system_needs() {
     local folder=$1 needed
     local -a libraries=()
     for needed in $(find "$folder/lib" -path "$folder/lib/fallback" -prune -o -type f -exec objdump -p {} + 2>/dev/null |
                         awk '$1 == "NEEDED" { print $2 }' | sort -u); do
-        is_system_library "$needed" && libraries+=("-l:$needed")
+        is_system_library "$needed" && libraries+=("$needed")
     done
-    gcc -shared -nostdlib -x c /dev/null -o "$folder/lib/system-needs" -Wl,--no-as-needed "${libraries[@]}"
+    echo "${libraries[*]}" >"$folder/lib/system-libraries"
+    gcc -shared -nostdlib -x c /dev/null -o "$folder/lib/system-needs" -Wl,--no-as-needed "${libraries[@]/#/-l:}"
     chmod 644 "$folder/lib/system-needs"
+}
+
+# install_script NAME FOLDER: the folder's script NAME, with the opening that both scripts share.
+install_script() {
+    sed -e "/^# @opening@ /{r $project_root/resources/portable/opening.sh" -e 'd}' \
+        "$project_root/resources/portable/$1" >"$2/$1"
+    chmod 755 "$2/$1"
 }
 
 # write_licence_note FOLDER: the licences of every bundled file, from the Debian package it came
@@ -159,7 +168,10 @@ make_portable_folder() {
     chmod 644 "$folder"/lib/lib*.so* "$folder"/lib/fallback/*
     write_system_needs "$folder"
     cp -r "$stage/usr/share/icons" "$stage/usr/share/applications" "$stage/usr/share/man" "$folder/share/"
-    install -m 755 "$project_root/resources/portable/krv2sge" "$project_root/resources/portable/install-desktop-entry" "$folder/"
+    install_script krv2sge "$folder"
+    install_script install-desktop-entry "$folder"
+    # For Qt's Wayland client where the system has no keyboard layouts: the desktop hands it the keymap.
+    mkdir "$folder/share/xkb"
     install -m 644 "$project_root/LICENSE" "$folder/LICENSE"
     write_licence_note "$folder"
     rm -rf "$stage"

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The unpacked folder's launcher started every way a player starts it: by its path from elsewhere,
 # through symbolic links (relative, absolute, in a chain, to the folder itself, through a folder
-# that links to itself), by a path relative to the folder above, and as "sh NAME" from the folder
-# where it or a link to it lies; under dash, bash and busybox sh, with CDPATH and an odd IFS in the
-# environment, in folders whose names hold blanks, quotes, dollar signs, backslashes and a line
-# break. Each must start the folder's program. A Qt platform that the folder does not carry, and
-# a system whose C library is not glibc (a chroot with no glibc loader, its shell a static busybox),
-# are each refused in one line with status 1.
+# that links to itself), by a path relative to the folder above, as "sh NAME" from the folder
+# where it or a link to it lies, and as "bash NAME" from elsewhere, which bash finds on PATH; under
+# dash, bash and busybox sh, with CDPATH and an odd IFS in the environment, in folders whose names
+# hold blanks, quotes, dollar signs, backslashes and a line break. Each must start the folder's
+# program. The command line works under every Qt platform a player names, carried or not. A system
+# whose C library is not glibc (a chroot with no glibc loader, its shell a static busybox), a
+# folder on a file system mounted noexec and a program that lost its permission to run are each
+# refused in one line with status 1.
 set -euo pipefail
 folder=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+noexec="$work/noexec"
+trap '! mountpoint -q "$noexec" || umount "$noexec"; rm -rf "$work"' EXIT
+chmod 755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 name=$(basename "$folder")
 expected="krv2sge ${name#krv2sge-}"
@@ -83,13 +87,39 @@ for place in "${places[@]}"; do
     done
 done
 
-for shell in "${shells[@]}"; do
-    for platform in eglfs "vnc;offscreen"; do
-        expect_refusal "$shell, QT_QPA_PLATFORM=$platform" \
-            "krv2sge cannot use the Qt platform \"$platform\", which its folder does not carry; it carries wayland and xcb." \
-            env QT_QPA_PLATFORM="$platform" $shell "$folder/krv2sge" --version
+# bash, given a bare name that its current folder does not hold, reads the script from the first
+# folder on PATH that holds it: the folder itself, or one with a link to the launcher.
+for place in "${places[@]}"; do
+    parent="$work/${place%%|*}/${place#*|}"
+    for on_path in "$parent/$name|krv2sge" "$parent/bin|relative" "$parent/bin|chain"; do
+        shown=$(cd "$parent/elsewhere" && env PATH="${on_path%%|*}:$PATH" CDPATH="$work/decoy" IFS=/ LC_ALL=C.UTF-8 \
+                    bash "${on_path#*|}" --version 2>&1) || fail "bash ${on_path#*|} on PATH in ${place%%|*}: $shown"
+        [ "$shown" = "$expected" ] || fail "bash ${on_path#*|} on PATH in ${place%%|*}: printed \"$shown\", not \"$expected\""
+        passed=$((passed + 1))
     done
 done
+
+# The command line needs no Qt platform, whichever the player names; the window, under one that
+# the folder does not carry, is refused by the program in one line.
+head -c 596 /dev/urandom >"$work/slot1.sav"
+for shell in "${shells[@]}"; do
+    for platform in offscreen minimal eglfs "vnc;offscreen"; do
+        export QT_QPA_PLATFORM=$platform
+        place="$shell, QT_QPA_PLATFORM=$platform"
+        shown=$(run_in "$work" "$shell" "$folder/krv2sge" --show "$work/slot1.sav" </dev/null) || fail "$place, --show: $shown"
+        [ "$(printf '%s\n' "$shown" | sed -n 2p | awk '{ print $1 }')" = 1 ] || fail "$place, --show printed: $shown"
+        run_in "$work" "$shell" "$folder/krv2sge" --player 1 --gold 4321 "$work/slot1.sav" </dev/null >"$work/player.log" \
+            || fail "$place, --player: $(cat "$work/player.log")"
+        run_in "$work" "$shell" "$folder/krv2sge" --show "$work/slot1.sav" | grep -q '^ *1 *4321 ' || fail "$place: --player did not set the gold"
+        status=0
+        (cd "$work" && env DISPLAY=:98 $shell "$folder/krv2sge" "$work/slot1.sav") \
+            </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+        [ "$status" = 1 ] && [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^krv2sge: The window cannot be shown: ' "$work/stderr" \
+            || fail "$place, the window: status $status, said: $(cat "$work/stderr")"
+        passed=$((passed + 1))
+    done
+done
+unset QT_QPA_PLATFORM
 other_libc="$work/other-libc"
 mkdir -p "$other_libc/bin"
 cp "$(command -v busybox)" "$other_libc/bin/"
@@ -98,4 +128,26 @@ cp -a "$folder" "$other_libc/"
 expect_refusal "a C library that is not glibc" \
     "krv2sge needs glibc 2.35 or newer; this system has another C library." \
     chroot "$other_libc" /bin/sh "/$name/krv2sge" --version
+# A folder on a file system mounted noexec, where the kernel runs no program, and one whose program
+# has lost its permission to run, as an ordinary user and as root, read by each shell, by its
+# path and through a link from a folder where programs run: one line each, with what to do. The
+# noexec mount is seen by dash and bash, the shells that a player's sh is; busybox's test reads
+# the file's mode alone, and its exec says "Permission denied" itself.
+mkdir -p "$noexec" "$work/lost" "$work/links"
+mount -t tmpfs -o noexec,mode=755 tmpfs "$noexec"
+cp -a "$folder" "$noexec/"
+cp -a "$folder" "$work/lost/"
+chmod a-x "$work/lost/$name/lib/krv2sge"
+for case in "noexec|$noexec/$name|krv2sge cannot start here: its folder lies on $noexec, which is mounted noexec, so that no program on it may run; move the folder elsewhere, such as into your home folder." \
+    "lost-permission|$work/lost/$name|krv2sge cannot start $work/lost/$name/lib/krv2sge, which has lost its permission to run: unpack the folder again with tar -xf."; do
+    IFS='|' read -r label place line <<<"$case"
+    ln -sfn "$place/krv2sge" "$work/links/$label"
+    for shell in "${shells[@]}"; do
+        [ "$label:$shell" != "noexec:busybox sh" ] || continue
+        for launcher in "$place/krv2sge" "$work/links/$label"; do
+            expect_refusal "$label, $shell $launcher, as a player" "$line" runuser -u nobody -- env LC_ALL=C.UTF-8 $shell "$launcher" --version
+            expect_refusal "$label, $shell $launcher, as root" "$line" env LC_ALL=C.UTF-8 $shell "$launcher" --version
+        done
+    done
+done
 echo "launcher: $passed passed, 0 failed"
