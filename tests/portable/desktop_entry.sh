@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The portable folder's install-desktop-entry, run by an ordinary user into a data folder of its
-# own: the entry is valid and starts this folder's launcher with the file, the icons are there,
-# running it again after the folder has moved points the entry at the new place, and --remove
-# leaves the data folder as it was before; under dash, bash and busybox sh, with CDPATH and an odd
-# IFS in the environment, from a folder whose name holds blanks, quotes, a dollar sign and
-# backslashes, started through a folder that links to itself. Someone else's entry is never
-# replaced; a folder name that an entry cannot hold, and a data folder that the user cannot write
-# in, are refused in one line before anything is made.
+# own, whose name holds a backslash and a t: the entry is valid, GLib loads it, it starts this
+# folder's launcher with the file, the icons are there, running it again after the folder has
+# moved points the entry at the new place, and --remove leaves the data folder as it was before;
+# under dash, bash and busybox sh, with CDPATH and an odd IFS in the environment, from a folder
+# whose name holds blanks, quotes, a dollar sign and backslashes, started through a folder that
+# links to itself. Someone else's entry or icon is never replaced nor removed, on any run; a folder
+# name that an entry cannot hold (a line break, a percent sign), a folder where programs cannot
+# run, and a data folder that the user cannot write in are refused in one line before anything
+# is made.
 set -euo pipefail
 folder=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+noexec="$work/noexec"
+trap '! mountpoint -q "$noexec" || umount "$noexec"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # as_player DIRECTORY COMMAND...: the command as an ordinary user, from DIRECTORY, with CDPATH
@@ -55,16 +58,26 @@ check_entry() {
     [ "$(exec_program "$entry")" = "$1/krv2sge" ] || fail "the entry's command $(grep '^Exec=' "$entry") starts $(exec_program "$entry"), not $1/krv2sge"
     grep -q '^Exec=".*" %f$' "$entry" || fail "the entry's command $(grep '^Exec=' "$entry") does not pass one file"
     grep -qx "Icon=$id" "$entry" || fail "the entry's icon"
+    glib_loads "$entry" || fail "GLib cannot load the entry: $(grep '^Exec=' "$entry")"
     for size in $sizes; do
         cmp -s "$1/share/icons/hicolor/${size}x$size/apps/$id.png" "$data/icons/hicolor/${size}x$size/apps/$id.png" \
             || fail "no $size x $size icon of this folder's"
     done
 }
 
+# glib_loads ENTRY: GLib, which GNOME's menu and file manager use, loads the entry, which it does
+# only where the command's program, as the shell would read it, is there to run.
+glib_loads() {
+    /usr/bin/python3 -c 'import sys
+from gi.repository import Gio
+sys.exit(Gio.DesktopAppInfo.new_from_filename(sys.argv[1]) is None)' "$1"
+}
+
 passed=0
+# The data folders' names hold a backslash and a t, which dash's echo would make a tab.
 for shell in "${shells[@]}"; do
     for case in new-data-folder data-folder-in-use; do
-        data="$work/$case"
+        data="$work/$case \\t"
         rm -rf "$data"
         mkdir -p "$data"
         if [ "$case" = data-folder-in-use ]; then
@@ -117,6 +130,13 @@ cp -a "$folder" "$work/Line
 break/"
 expect_refusal "a folder name with a line break" / sh "$work/Line
 break/$name/install-desktop-entry"
+mkdir -p "$work/100% Games"
+cp -a "$folder" "$work/100% Games/"
+expect_refusal "a folder name with a percent sign" / sh "$work/100% Games/$name/install-desktop-entry"
+mkdir -p "$noexec"
+mount -t tmpfs -o noexec,mode=755 tmpfs "$noexec"
+cp -a "$folder" "$noexec/"
+expect_refusal "a folder on a file system mounted noexec" / sh "$noexec/$name/install-desktop-entry"
 mkdir -p "$data/applications"
 chmod 555 "$data/applications"
 expect_refusal "an applications folder that the user cannot write in" / sh "$here/install-desktop-entry"
@@ -129,4 +149,26 @@ chown -R nobody "$data" 2>/dev/null || true
 for option in "" --remove; do
     expect_refusal "install-desktop-entry $option over someone else's entry" / sh "$here/install-desktop-entry" $option
 done
+# An icon of someone else's where one of ours goes, of the same bytes on the first run, is left as
+# it is and never taken by --remove; changed by its maker, it is refused by a later run, whose
+# entry exists, and kept by --remove.
+data="$work/others-icons"
+others=$data/icons/hicolor/48x48/apps/$id.png
+mkdir -p "${others%/*}"
+cp "$here/share/icons/hicolor/48x48/apps/$id.png" "$others"
+chown -R nobody "$data" 2>/dev/null || true
+before=$(snapshot "$data")
+as_player / sh "$here/install-desktop-entry" >/dev/null || fail "install-desktop-entry beside someone else's icon of the same bytes failed"
+check_entry "$here"
+as_player / sh "$here/install-desktop-entry" --remove >/dev/null || fail "--remove beside someone else's icon failed"
+[ "$(snapshot "$data")" = "$before" ] || fail "--remove took someone else's icon of the same bytes, or left something of ours:
+$(diff <(echo "$before") <(snapshot "$data") || true)"
+as_player / sh "$here/install-desktop-entry" >/dev/null || fail "install-desktop-entry beside someone else's icon failed"
+printf 'changed by its maker' >"$others"
+expect_refusal "a later run over someone else's icon" / sh "$here/install-desktop-entry"
+as_player / sh "$here/install-desktop-entry" --remove >/dev/null || fail "--remove beside someone else's icon failed"
+[ "$(cat "$others")" = "changed by its maker" ] || fail "--remove took someone else's icon"
+[ ! -e "$data/applications/$id.desktop" ] && [ ! -e "$data/icons/hicolor/64x64/apps/$id.png" ] \
+    || fail "--remove left the entry or an icon of ours"
+passed=$((passed + 1))
 echo "desktop entry: $passed passed, 0 failed"

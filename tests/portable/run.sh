@@ -8,7 +8,8 @@ source "$(dirname "$0")/../../scripts/setup.sh"
 tarball=$(realpath "$1")
 cache=${2:-$project_root/build/portable-chroots}
 here="$project_root/tests/portable"
-install_packages mmdebstrap xvfb xdotool xclip x11-utils imagemagick wl-clipboard procps busybox-static desktop-file-utils binutils xz-utils
+install_packages mmdebstrap xvfb xdotool xclip x11-utils imagemagick wl-clipboard procps busybox-static desktop-file-utils binutils xz-utils \
+    python3-gi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
