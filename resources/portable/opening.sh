@@ -19,8 +19,21 @@ find_folder() {
             *) self=${self%/*}/$target ;;
         esac
     done
-    here=$(cd -P -- "${self%/*}" && pwd -P && echo x)
-    here=${here%?x}
+    resolve_folder "${self%/*}"
+}
+
+# resolve_folder DIR: sets here to DIR with every link resolved, by going there and back where the
+# shell's PWD names the current folder, which spares each start a subshell, and else in one.
+resolve_folder() {
+    if [ -n "${PWD:-}" ] && [ "$PWD" -ef . ]; then
+        back=$PWD
+        cd -P -- "$1"
+        here=$PWD
+        cd -L -- "$back"
+    else
+        here=$(cd -P -- "$1" && pwd -P && echo x)
+        here=${here%?x}
+    fi
 }
 
 # Started as "sh NAME" or "bash NAME", the shell read NAME from the current folder or, where there

@@ -108,9 +108,11 @@ for shell in "${shells[@]}"; do
         place="$shell, QT_QPA_PLATFORM=$platform"
         shown=$(run_in "$work" "$shell" "$folder/krv2sge" --show "$work/slot1.sav" </dev/null) || fail "$place, --show: $shown"
         [ "$(printf '%s\n' "$shown" | sed -n 2p | awk '{ print $1 }')" = 1 ] || fail "$place, --show printed: $shown"
-        run_in "$work" "$shell" "$folder/krv2sge" --player 1 --gold 4321 "$work/slot1.sav" </dev/null >"$work/player.log" \
+        # Named from the folder it was started in, which the program starts in too.
+        run_in "$work" "$shell" "$folder/krv2sge" --player 1 --gold 4321 slot1.sav </dev/null >"$work/player.log" \
             || fail "$place, --player: $(cat "$work/player.log")"
-        run_in "$work" "$shell" "$folder/krv2sge" --show "$work/slot1.sav" | grep -q '^ *1 *4321 ' || fail "$place: --player did not set the gold"
+        shown=$(run_in "$work" "$shell" "$folder/krv2sge" --show "$work/slot1.sav" </dev/null)
+        grep -q '^ *1 *4321 ' <<<"$shown" || fail "$place: --player did not set the gold: $shown"
         status=0
         (cd "$work" && env DISPLAY=:98 $shell "$folder/krv2sge" "$work/slot1.sav") \
             </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
@@ -120,6 +122,16 @@ for shell in "${shells[@]}"; do
     done
 done
 unset QT_QPA_PLATFORM
+
+# Started from a folder that has since been removed, where the shell's PWD names no folder (and
+# dash says so itself as it starts).
+for shell in "${shells[@]}"; do
+    mkdir "$work/removed"
+    shown=$(cd "$work/removed" && rmdir "$work/removed" && $shell "$folder/krv2sge" --version 2>/dev/null) \
+        || fail "$shell, from a removed folder: $shown"
+    [ "$shown" = "$expected" ] || fail "$shell, from a removed folder: printed \"$shown\", not \"$expected\""
+    passed=$((passed + 1))
+done
 other_libc="$work/other-libc"
 mkdir -p "$other_libc/bin"
 cp "$(command -v busybox)" "$other_libc/bin/"
