@@ -5,7 +5,8 @@
 # it through a symbolic link, from another folder, with a save. On Debian 12 and 13, on Debian 12
 # without GLVND's libOpenGL, and on Debian 12 with a Wayland compositor (weston) and no X server,
 # the window must show the save's amounts, and a new amount typed and saved must reach the file's
-# bytes with the backup beside it, and the command line must show and change the save; on Debian
+# bytes with the backup beside it, and the command line must show and change the save (on the
+# Wayland one, also where libxkbcommon finds no keyboard layouts); on Debian
 # 11, below the floor, the launcher must say so in one line, with getconf and ldd and without.
 # The X server runs outside, its socket shared with the chroots; on the Wayland desktop weston
 # draws into a window of it (weston's headless back end takes no input), and the editor is given
@@ -369,6 +370,19 @@ start_as_asked() {
     stop_editor
 }
 
+# Where libxkbcommon finds no keyboard layouts (weston read its own as it started), the window
+# shows, and takes the keys that copy each box.
+start_without_keyboard_layouts() {
+    local root="$cache/$desktop"
+    editor_log="$work/$desktop-no-layouts.log"
+    (cd / && as_player "$root" sh -c "$(desktop_session) export XKB_CONFIG_ROOT=/nowhere; cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
+        >"$editor_log" 2>&1 &
+    find_wayland_window 'Korvanth II - SGE - File not been modified'
+    expect_box gold $gold_y 7654321
+    expect_box wood $wood_y 999
+    stop_editor
+}
+
 start=$SECONDS
 for desktop in "${desktops[@]}"; do
     make_chroot "$desktop" &
@@ -385,7 +399,7 @@ for desktop in "${desktops[@]}"; do
     case $desktop in
         bullseye) refuse_below_the_floor ;;
         bookworm-no-libopengl0) edit_a_save && refuse_without_fallback ;;
-        bookworm-wayland) edit_a_save && start_as_asked && stop_weston ;;
+        bookworm-wayland) edit_a_save && start_as_asked && start_without_keyboard_layouts && stop_weston ;;
         *) edit_a_save ;;
     esac
     passed=$((passed + 1))
