@@ -6,9 +6,9 @@
 # under dash, bash and busybox sh, with CDPATH and an odd IFS in the environment, from a folder
 # whose name holds blanks, quotes, a dollar sign and backslashes, started through a folder that
 # links to itself. Someone else's entry or icon is never replaced nor removed, on any run; a folder
-# name that an entry cannot hold (a line break, a percent sign), a folder where programs cannot
-# run, and a data folder that the user cannot write in are refused in one line before anything
-# is made.
+# name that an entry cannot hold (a line break, a percent sign, Latin-1), a folder where programs
+# cannot run, and a data folder that the user cannot write in are refused in one line before
+# anything is made.
 set -euo pipefail
 folder=$1
 work=$(mktemp -d)
@@ -130,9 +130,11 @@ cp -a "$folder" "$work/Line
 break/"
 expect_refusal "a folder name with a line break" / sh "$work/Line
 break/$name/install-desktop-entry"
-mkdir -p "$work/100% Games"
-cp -a "$folder" "$work/100% Games/"
-expect_refusal "a folder name with a percent sign" / sh "$work/100% Games/$name/install-desktop-entry"
+for refused in "100% Games" "$(printf 'Spiele f\374r mich')"; do
+    mkdir -p "$work/$refused"
+    cp -a "$folder" "$work/$refused/"
+    expect_refusal "a folder name $refused" / sh "$work/$refused/$name/install-desktop-entry"
+done
 mkdir -p "$noexec"
 mount -t tmpfs -o noexec,mode=755 tmpfs "$noexec"
 cp -a "$folder" "$noexec/"
