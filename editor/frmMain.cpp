@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -26,7 +27,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
+#include <utility>
 
 namespace editor {
 
@@ -50,6 +53,33 @@ Control *place(Control *control, const QString &name, const QRect &geometry)
     control->setGeometry(geometry);
     return control;
 }
+
+// While another change holds the save, the window goes on painting under a wait cursor; the
+// player's clicks and keys wait until the Save is over.
+class WaitForTheHold
+{
+public:
+    WaitForTheHold() = default;
+    WaitForTheHold(const WaitForTheHold &) = delete;
+    WaitForTheHold &operator=(const WaitForTheHold &) = delete;
+    ~WaitForTheHold()
+    {
+        if (m_waited)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+    void pause(std::chrono::milliseconds time)
+    {
+        if (!std::exchange(m_waited, true))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QEventLoop loop;
+        QTimer::singleShot(time, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    bool m_waited = false;
+};
 
 // Labels take the size of their text once the window's font is chosen; only their corner is
 // laid out here.
@@ -288,9 +318,11 @@ void frmMain::cmdSave_Click()
         const bool editsBefore = unsavedEdits;
         std::optional<savefile::Refusal> refused;
         {
+            WaitForTheHold wait;
+            const auto pause = [&wait](std::chrono::milliseconds time) { wait.pause(time); };
             // The Save looks at the save itself before it writes: what the watch tells meanwhile is old news.
             const QScopedValueRollback saving(m_saving, true);
-            refused = savefile::save(m_services.fileSystem, m_saveFile, *this, file, lastRead);
+            refused = savefile::save(m_services.fileSystem, m_saveFile, *this, file, lastRead, pause);
         }
         if (refused) {
             const bool changedOnDisk = refused->reason == savefile::Refusal::Reason::ChangedOnDisk;

@@ -1,5 +1,7 @@
-// The hold on a save for one change: flock on a descriptor of its own, so that the change's own
-// opens and closes of the save never drop it.
+// The hold on a save for one change: a write lock on one byte far past the end of any save, taken
+// through a descriptor of its own. An open file description's lock stays while the change's own
+// opens and closes of the save come and go; it is the byte-range kind that network drives pass on
+// and that Wine makes Windows' locks of, so the Windows build under Wine and this one see each other.
 
 #include "localfilesystem.h"
 
@@ -7,11 +9,20 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 
 namespace files {
 
 namespace {
+
+// Where Windows' builds lock too: no reader of a save ever touches it.
+constexpr off_t lockedByte = off_t(0x7FFFFFFF00000000);
+
+// A file system that keeps no locks, as some network and FUSE ones, still takes the change, as it
+// did before there was a lock: only changes through it go unguarded.
+bool meansNoLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
 
 class PosixFileLock final : public FileLock
 {
@@ -21,31 +32,35 @@ public:
     {
     }
 
+    bool tryToLock() override
+    {
+        struct flock byte {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = lockedByte;
+        byte.l_len = 1;
+        int result = 0;
+        do {
+            result = ::fcntl(m_fd.get(), F_OFD_SETLK, &byte);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0 || meansNoLocksHere(errno))
+            return true;
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        failWithErrno();
+    }
+
 private:
+    // Closing it releases the lock.
     Descriptor m_fd;
 };
 
-// A file system that keeps no locks, as some network and FUSE ones, still takes the change, as it
-// did before there was a lock: only changes through it go unguarded.
-bool meansNoLocksHere(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
-}
-
 } // namespace
 
-std::unique_ptr<FileLock> LocalFileSystem::tryToLock(const QString &path)
+// Read and write: a write lock needs a descriptor that may write, on NFS as elsewhere.
+std::unique_ptr<FileLock> LocalFileSystem::openToLock(const QString &path)
 {
-    OpenedFile file = openOrdinaryFile(path, O_RDONLY);
-    int result = 0;
-    do {
-        result = ::flock(file.fd.get(), LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0 && errno == EWOULDBLOCK)
-        return nullptr;
-    if (result != 0 && !meansNoLocksHere(errno))
-        failWithErrno();
-    return std::make_unique<PosixFileLock>(std::move(file.fd));
+    return std::make_unique<PosixFileLock>(openOrdinaryFile(path, O_RDWR).fd);
 }
 
 } // namespace files

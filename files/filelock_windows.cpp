@@ -1,6 +1,7 @@
 // The hold on a save for one change: an exclusive lock on one byte far past the end of any save,
 // through a handle of its own. Windows' locks keep others' reads and writes out of the bytes they
-// cover, so the byte is one that no reader of the save ever touches.
+// cover, so the byte is one that no reader of the save ever touches. Linux's build locks the same
+// byte, and Wine makes this lock of the same kind, so the two see each other.
 
 #include "localfilesystem.h"
 
@@ -18,6 +19,13 @@ OVERLAPPED lockedByte()
     return position;
 }
 
+// A drive that keeps no locks still takes the change, as on Linux: only changes through it go
+// unguarded.
+bool meansNoLocksHere(DWORD error)
+{
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
 class WindowsFileLock final : public FileLock
 {
 public:
@@ -31,25 +39,39 @@ public:
     // should not wait for that.
     ~WindowsFileLock() override
     {
+        if (!m_locked)
+            return;
         OVERLAPPED position = lockedByte();
         UnlockFileEx(m_handle.get(), 0, 1, 0, &position);
     }
 
+    bool tryToLock() override
+    {
+        OVERLAPPED position = lockedByte();
+        if (LockFileEx(m_handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position)) {
+            m_locked = true;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (meansNoLocksHere(error))
+            return true;
+        if (error == ERROR_LOCK_VIOLATION)
+            return false;
+        failWith(error);
+    }
+
 private:
     Handle m_handle;
+    bool m_locked = false;
 };
 
 } // namespace
 
-std::unique_ptr<FileLock> LocalFileSystem::tryToLock(const QString &path)
+// Read and write, as on Linux: under Wine a lock through a handle that may only read becomes a
+// read lock.
+std::unique_ptr<FileLock> LocalFileSystem::openToLock(const QString &path)
 {
-    Handle handle = openOrdinaryFile(path, GENERIC_READ);
-    OVERLAPPED position = lockedByte();
-    if (LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position))
-        return std::make_unique<WindowsFileLock>(std::move(handle));
-    if (GetLastError() == ERROR_LOCK_VIOLATION)
-        return nullptr;
-    failWithLastError();
+    return std::make_unique<WindowsFileLock>(openOrdinaryFile(path, GENERIC_READ | GENERIC_WRITE));
 }
 
 } // namespace files

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -7,18 +8,19 @@
 
 namespace files {
 
-/// A save file opened for byte access. Every call throws Failure on an error.
+/// A save file opened for access to its bytes. Every call throws Failure on an error.
 class OpenFile
 {
 public:
     virtual ~OpenFile() = default;
 
-    /// The next read or write touches the byte at `offset`, counted from 0.
-    virtual void seek(qint64 offset) = 0;
-    /// Past the end of the file this is no failure and reads as 0: the file holds nothing there.
-    [[nodiscard]] virtual quint8 readByte() = 0;
-    /// Past the end of the file this lengthens the file to hold the byte.
-    virtual void writeByte(quint8 value) = 0;
+    /// The `length` bytes from `offset`, counted from 0, in one call, so that a change beside it
+    /// is seen whole or not at all. Past the end of the file this is no failure and reads as 0:
+    /// the file holds nothing there.
+    [[nodiscard]] virtual QByteArray readAt(qint64 offset, qsizetype length) = 0;
+    /// Writes `bytes` at `offset` in one call. Past the end of the file this lengthens the file
+    /// to hold them.
+    virtual void writeAt(qint64 offset, const QByteArray &bytes) = 0;
     /// The file's length in bytes.
     [[nodiscard]] virtual qint64 size() = 0;
     /// Cuts the file, or lengthens it with zeros, to `length` bytes.
@@ -27,12 +29,17 @@ public:
     virtual void close() = 0;
 };
 
-/// A hold on a save for one change: while it lives, no other change of the save, in this program
-/// or another, can take one. Released when destroyed.
+/// A save opened to be held for one change: once the hold is taken, no other change of the save,
+/// in this program or another, can take one until this is destroyed.
 class FileLock
 {
 public:
     virtual ~FileLock() = default;
+
+    /// Takes the hold at once: false while another change holds it, and then it may be tried
+    /// again. Where the drive keeps no locks, the change goes on unheld, as it did before there
+    /// was a hold.
+    [[nodiscard]] virtual bool tryToLock() = 0;
 };
 
 /// What a copy did with its target's name.
@@ -64,9 +71,9 @@ public:
     /// is never replaced or written through. A file there only means no copy; a folder or
     /// anything else there is a failure.
     virtual CopyOutcome copy(const QString &source, const QString &target) = 0;
-    /// Takes the hold on an ordinary file for one change, at once: null while another change holds
-    /// it. Reads and the window's Open never wait for it.
-    [[nodiscard]] virtual std::unique_ptr<FileLock> tryToLock(const QString &path) = 0;
+    /// Opens an ordinary file to hold it for one change; the hold itself is taken, and tried again,
+    /// through what this answers. Reads and the window's Open never wait for it.
+    [[nodiscard]] virtual std::unique_ptr<FileLock> openToLock(const QString &path) = 0;
 };
 
 } // namespace files

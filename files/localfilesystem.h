@@ -14,7 +14,7 @@ public:
     [[nodiscard]] bool isOrdinaryFileInSight(const QString &path) override;
     [[nodiscard]] bool existsInAnyForm(const QString &path) override;
     CopyOutcome copy(const QString &source, const QString &target) override;
-    [[nodiscard]] std::unique_ptr<FileLock> tryToLock(const QString &path) override;
+    [[nodiscard]] std::unique_ptr<FileLock> openToLock(const QString &path) override;
 };
 
 /// The path of the file that this system opens under `path`: Windows drops the dots and blanks

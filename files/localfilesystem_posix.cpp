@@ -1,4 +1,4 @@
-// The save opened for byte access, the queries, and the player's words for the system's errors.
+// The save opened for access to its bytes, the queries, and the player's words for the system's errors.
 // The copy is in a file of its own.
 
 #include "localfilesystem.h"
@@ -26,31 +26,30 @@ public:
     {
     }
 
-    void seek(qint64 offset) override { m_offset = offset; }
-
-    // Past the end pread reads nothing and leaves the 0 in place.
-    quint8 readByte() override
+    // A regular file reads short only at its end; pread leaves the zeros in place past it.
+    QByteArray readAt(qint64 offset, qsizetype length) override
     {
-        quint8 value = 0;
+        QByteArray bytes(length, '\0');
         ssize_t count = 0;
         do {
-            count = ::pread(m_fd.get(), &value, 1, m_offset);
+            count = ::pread(m_fd.get(), bytes.data(), std::size_t(length), off_t(offset));
         } while (count < 0 && errno == EINTR);
         if (count < 0)
             failWithErrno();
-        return value;
+        return bytes;
     }
 
-    void writeByte(quint8 value) override
+    // One call, so that a kill or a reader finds the bytes either all old or all new.
+    void writeAt(qint64 offset, const QByteArray &bytes) override
     {
         m_changed = true;
         ssize_t count = 0;
         do {
-            count = ::pwrite(m_fd.get(), &value, 1, m_offset);
+            count = ::pwrite(m_fd.get(), bytes.constData(), std::size_t(bytes.size()), off_t(offset));
         } while (count < 0 && errno == EINTR);
         if (count < 0)
             failWithErrno();
-        if (count != 1)
+        if (count != bytes.size())
             failWith(ENOSPC);
     }
 
@@ -85,7 +84,6 @@ public:
 private:
     Descriptor m_fd;
     bool m_changed = false;
-    off_t m_offset = 0;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The save opened for byte access, each byte read or written at its own offset.
+// The save opened for access to its bytes, each run of them read or written at its own offset.
 
 #include "localfilesystem.h"
 
@@ -24,27 +24,27 @@ public:
     {
     }
 
-    void seek(qint64 offset) override { m_offset = offset; }
-
-    // Past the end ReadFile reads nothing, or reports the end, and leaves the 0 in place.
-    quint8 readByte() override
+    // Past the end ReadFile reads nothing, or reports the end, and leaves the zeros in place.
+    QByteArray readAt(qint64 offset, qsizetype length) override
     {
-        quint8 value = 0;
+        QByteArray bytes(length, '\0');
         DWORD count = 0;
-        OVERLAPPED position = at(m_offset);
-        if (!ReadFile(m_handle.get(), &value, 1, &count, &position) && GetLastError() != ERROR_HANDLE_EOF)
+        OVERLAPPED position = at(offset);
+        if (!ReadFile(m_handle.get(), bytes.data(), DWORD(length), &count, &position)
+            && GetLastError() != ERROR_HANDLE_EOF)
             failWithLastError();
-        return value;
+        return bytes;
     }
 
-    void writeByte(quint8 value) override
+    // One call, so that a kill or a reader finds the bytes either all old or all new.
+    void writeAt(qint64 offset, const QByteArray &bytes) override
     {
         m_changed = true;
         DWORD count = 0;
-        OVERLAPPED position = at(m_offset);
-        if (!WriteFile(m_handle.get(), &value, 1, &count, &position))
+        OVERLAPPED position = at(offset);
+        if (!WriteFile(m_handle.get(), bytes.constData(), DWORD(bytes.size()), &count, &position))
             failWithLastError();
-        if (count != 1)
+        if (count != DWORD(bytes.size()))
             failWith(ERROR_DISK_FULL);
     }
 
@@ -77,7 +77,6 @@ public:
 private:
     Handle m_handle;
     bool m_changed = false;
-    qint64 m_offset = 0;
 };
 
 } // namespace

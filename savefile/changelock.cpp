@@ -5,8 +5,6 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include <chrono>
-
 namespace savefile {
 
 using namespace std::chrono_literals;
@@ -16,7 +14,7 @@ namespace {
 // Another change holds a save for a few milliseconds; a hold of seconds is a program stuck or
 // holding it on purpose, and a player at a prompt should not wait for that.
 constexpr auto longestWait = 3s;
-constexpr unsigned long millisecondsBetweenAttempts = 20;
+constexpr auto timeBetweenAttempts = 20ms;
 
 } // namespace
 
@@ -25,16 +23,23 @@ QString heldByAnotherChangeMessage()
     return QStringLiteral("Another program is changing the save; try again once it is done.");
 }
 
-std::unique_ptr<files::FileLock> holdForChange(files::FileSystem &fileSystem, const QString &saveFile)
+void sleepFor(std::chrono::milliseconds time)
+{
+    QThread::msleep(static_cast<unsigned long>(time.count()));
+}
+
+// The save is opened once; each attempt asks again through the same descriptor.
+std::unique_ptr<files::FileLock> holdForChange(files::FileSystem &fileSystem, const QString &saveFile,
+                                               const PauseBetweenAttempts &pause)
 {
     const QDeadlineTimer deadline(longestWait);
-    for (;;) {
-        if (std::unique_ptr<files::FileLock> lock = fileSystem.tryToLock(saveFile))
-            return lock;
+    std::unique_ptr<files::FileLock> lock = fileSystem.openToLock(saveFile);
+    while (!lock->tryToLock()) {
         if (deadline.hasExpired())
             throw files::Failure(heldByAnotherChangeMessage());
-        QThread::msleep(millisecondsBetweenAttempts);
+        pause(timeBetweenAttempts);
     }
+    return lock;
 }
 
 } // namespace savefile

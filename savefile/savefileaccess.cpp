@@ -15,7 +15,7 @@ namespace {
 
 constexpr int hexDigitsPerField = 2 * fieldSize;
 
-// A byte's position as the trace shows it: counted from 1, in hexadecimal.
+// A field's position as the trace shows it: its first byte counted from 1, in hexadecimal.
 QString tracePosition(qint64 offset)
 {
     return QString::number(offset + 1, 16).toUpper();
@@ -29,71 +29,82 @@ QString fieldDigits(const QString &amountText)
     return QString::number(*amount, 16).toUpper().rightJustified(hexDigitsPerField, u'0');
 }
 
-// Where a byte of the current player's fields lies: `significance` 0 is the least significant.
-qint64 byteOffset(const FieldWindow &window, const ResourceField &field, int significance)
+// The field's four bytes as the file holds them, lowest offset first, from its digit text.
+QByteArray fieldBytes(const QString &digits)
 {
-    return fieldStart(field, playerNumber(window.playerText())) + significance;
-}
-
-// One byte of the current player's fields: where it lies, and its value.
-struct FieldByte
-{
-    qint64 offset;
-    quint8 value;
-};
-using FieldBytes = std::vector<FieldByte>;
-
-// The bytes that the given amounts make, in the order they are written.
-FieldBytes bytesToStore(const FieldWindow &window, const SaveFileAccess::Amounts &amounts)
-{
-    FieldBytes bytes;
-    for (std::size_t i = 0; i < resourceFields.size(); ++i) {
-        if (!amounts[i])
-            continue;
-        const ResourceField &field = resourceFields[i];
-        const QString digits = fieldDigits(*amounts[i]);
-        for (int byteNumber = 1; byteNumber <= fieldSize; ++byteNumber)
-            bytes.push_back({byteOffset(window, field, fieldSize - byteNumber),
-                             quint8(digits.mid(2 * byteNumber - 2, 2).toUInt(nullptr, 16))});
+    QByteArray bytes(fieldSize, '\0');
+    for (int significance = 0; significance < fieldSize; ++significance) {
+        const qsizetype digit = hexDigitsPerField - 2 * (significance + 1);
+        bytes[significance] = char(digits.mid(digit, 2).toUInt(nullptr, 16));
     }
     return bytes;
 }
 
-// The save as a write found it: its length, and the bytes the write replaces.
+// The digit text of a field's four bytes, the most significant byte first.
+QString fieldDigits(const QByteArray &bytes)
+{
+    QString digits;
+    for (int significance = fieldSize - 1; significance >= 0; --significance)
+        digits += QString::number(quint8(bytes.at(significance)), 16).toUpper().rightJustified(2, u'0');
+    return digits;
+}
+
+qint64 fieldOffset(const FieldWindow &window, const ResourceField &field)
+{
+    return fieldStart(field, playerNumber(window.playerText()));
+}
+
+// One field of the current player: where it lies, and its bytes.
+struct FieldContents
+{
+    qint64 offset;
+    QByteArray bytes;
+};
+using Fields = std::vector<FieldContents>;
+
+// The fields that the given amounts make, in the order they are written.
+Fields fieldsToStore(const FieldWindow &window, const SaveFileAccess::Amounts &amounts)
+{
+    Fields fields;
+    for (std::size_t i = 0; i < resourceFields.size(); ++i) {
+        if (amounts[i])
+            fields.push_back({fieldOffset(window, resourceFields[i]), fieldBytes(fieldDigits(*amounts[i]))});
+    }
+    return fields;
+}
+
+// The save as a write found it: its length, and the fields the write replaces.
 struct SaveBefore
 {
     qint64 length;
-    FieldBytes bytes;
+    Fields fields;
 };
 
-SaveBefore readBefore(files::OpenFile &file, FieldBytes bytes)
+SaveBefore readBefore(files::OpenFile &file, Fields fields)
 {
     const qint64 length = file.size();
-    for (FieldByte &byte : bytes) {
-        file.seek(byte.offset);
-        byte.value = file.readByte();
-    }
-    return {length, std::move(bytes)};
+    for (FieldContents &field : fields)
+        field.bytes = file.readAt(field.offset, fieldSize);
+    return {length, std::move(fields)};
 }
 
-// Writes back the bytes that a failed write had already changed, cuts off what it had added past
+// Writes back the fields that a failed write had already changed, cuts off what it had added past
 // the end, and flushes them, through a handle of its own: the failed one may be closed already.
-// Where that fails too, some of the bytes may be new and some old, and only the backup holds the
+// Where that fails too, some of the fields may be new and some old, and only the backup holds the
 // save whole.
 void putBack(files::FileSystem &fileSystem, const QString &filename, const SaveBefore &before, std::size_t written)
 {
     if (written == 0)
         return;
-    const std::span<const FieldByte> changed = std::span(before.bytes).first(written);
+    const std::span<const FieldContents> changed = std::span(before.fields).first(written);
     try {
         const std::unique_ptr<files::OpenFile> file = fileSystem.openForWriting(filename);
         bool lengthened = false;
-        for (const FieldByte &byte : changed) {
-            lengthened = lengthened || byte.offset >= before.length;
-            if (byte.offset >= before.length)
-                continue;
-            file->seek(byte.offset);
-            file->writeByte(byte.value);
+        for (const FieldContents &field : changed) {
+            // Read past the end, the bytes there are zeros that the cut below takes away again.
+            if (field.offset < before.length)
+                file->writeAt(field.offset, field.bytes);
+            lengthened = lengthened || field.offset + fieldSize > before.length;
         }
         if (lengthened)
             file->resize(before.length);
@@ -125,14 +136,7 @@ void SaveFileAccess::ReadFile(const QString &filename)
 {
     const std::unique_ptr<files::OpenFile> file = m_fileSystem.openForReading(filename);
     for (const ResourceField &field : resourceFields) {
-        QString digits;
-        for (int significance = fieldSize - 1; significance >= 0; --significance) {
-            const qint64 offset = byteOffset(m_window, field, significance);
-            Dbg(tracePosition(offset));
-            file->seek(offset);
-            const quint8 byte = file->readByte();
-            digits += QString::number(byte, 16).toUpper().rightJustified(2, u'0');
-        }
+        const QString digits = fieldDigits(file->readAt(fieldOffset(m_window, field), fieldSize));
         Dbg(digits);
         m_window.setValueText(field.resource, QString::number(digits.toUInt(nullptr, 16)));
     }
@@ -152,16 +156,17 @@ void SaveFileAccess::writeAmounts(const QString &filename, const Amounts &amount
 {
     // Every amount is converted before the file is opened, so that a box holding no number can
     // never leave a field half written.
-    const FieldBytes newBytes = bytesToStore(m_window, amounts);
+    const Fields newFields = fieldsToStore(m_window, amounts);
     std::unique_ptr<files::OpenFile> file = m_fileSystem.openForWriting(filename);
     // The save as it was, so that a write failing part-way can put it back.
-    const SaveBefore before = readBefore(*file, newBytes);
+    const SaveBefore before = readBefore(*file, newFields);
     std::size_t written = 0;
     try {
-        for (const FieldByte &byte : newBytes) {
-            file->seek(byte.offset);
-            Dbg(tracePosition(byte.offset) + u" -- "_s + QString::number(byte.value));
-            file->writeByte(byte.value);
+        // A field's four bytes lie in one sector, as its offset is a multiple of four, so each
+        // lands whole or not at all, even where the power fails.
+        for (const FieldContents &field : newFields) {
+            Dbg(tracePosition(field.offset) + u" -- "_s + fieldDigits(field.bytes));
+            file->writeAt(field.offset, field.bytes);
             ++written;
         }
         file->close();

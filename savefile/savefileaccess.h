@@ -28,7 +28,7 @@ protected:
 /// The player that a player number box's text names. Throws Failure unless it is 1 to 8.
 [[nodiscard]] int playerNumber(const QString &text);
 
-/// Reads and writes the current player's gold, wood and oil, one byte at a time.
+/// Reads and writes the current player's gold, wood and oil, each amount's four bytes in one call.
 /// Nothing is kept between calls: each opens the file at its start and closes it at its end.
 class SaveFileAccess
 {
@@ -43,13 +43,14 @@ public:
     void ReadFile(const QString &filename);
     /// Stores the three boxes' amounts, then refills the boxes from the open save file.
     /// The amounts must already lie within their limits. Throws Failure; where a write fails, the
-    /// bytes it had changed are first put back as they were.
+    /// amounts it had changed are first put back as they were.
     void RWriteFile(const QString &filename);
     /// Stores the current player's given amounts, and only those, with no refill. The amounts must
-    /// already lie within their limits. Throws Failure; where a write fails, the bytes it had
+    /// already lie within their limits. Throws Failure; where a write fails, the amounts it had
     /// changed are first put back as they were, and the length too where it had lengthened the file.
     void writeAmounts(const QString &filename, const Amounts &amounts);
-    /// The trace hook: every byte touched is reported here and dropped.
+    /// The trace hook: every amount read (its digit text) and written (its position counted from 1,
+    /// " -- " and its digit text) is reported here and dropped.
     void Dbg(const QString &msg);
 
     /// Lets a test watch the trace.

@@ -89,7 +89,8 @@ ShownAmounts readShownAmounts(files::FileSystem &fileSystem, const QString &file
 }
 
 std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &access, FieldWindow &window,
-                            const QString &file, std::optional<ShownAmounts> &lastRead)
+                            const QString &file, std::optional<ShownAmounts> &lastRead,
+                            const PauseBetweenAttempts &pause)
 {
     checkHasAWayBack(file, QFileInfo(file).fileName());
     backUpOnce(fileSystem, file);
@@ -97,7 +98,7 @@ std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &acces
         if (!Decimal::parse(window.valueText(field.resource)).isWithin(0, field.limit))
             return Refusal{Refusal::Reason::OutOfRange, rangeMessage(field)};
     }
-    const std::unique_ptr<files::FileLock> lock = holdForChange(fileSystem, file);
+    const std::unique_ptr<files::FileLock> lock = holdForChange(fileSystem, file, pause);
     // The boxes stand for what the window read; what another program wrote since is not written
     // over unasked.
     const ShownAmounts onDisk = readShownAmounts(fileSystem, file, window.playerText());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changelock.h"
 #include "filesystem.h"
 #include "resourcefields.h"
 #include "savefileaccess.h"
@@ -53,9 +54,10 @@ struct Refusal
 /// window's last refill showed, the write and the refill through `access`; where another program
 /// changed them since, no write, but each box the player did not type in takes the save's amount.
 /// Either way `lastRead` becomes what the save now holds. With no `lastRead`, as after a write
-/// that failed, the boxes are written as they stand. Answers why nothing was written, if so.
-/// Throws Failure, leaving done what was done.
+/// that failed, the boxes are written as they stand. Between attempts at the hold, `pause`.
+/// Answers why nothing was written, if so. Throws Failure, leaving done what was done.
 [[nodiscard]] std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &access, FieldWindow &window,
-                                          const QString &file, std::optional<ShownAmounts> &lastRead);
+                                          const QString &file, std::optional<ShownAmounts> &lastRead,
+                                          const PauseBetweenAttempts &pause);
 
 } // namespace savefile

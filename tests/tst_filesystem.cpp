@@ -195,14 +195,12 @@ void tst_FileSystem::writingKeepsEveryOtherByte()
     writeFile(path(QStringLiteral("a.sav")), before);
 
     const auto file = m_fileSystem.openForWriting(path(QStringLiteral("a.sav")));
-    file->seek(599);
-    file->writeByte(0xAB);
-    file->seek(0);
-    file->writeByte(0xCD);
+    file->writeAt(596, QByteArray("\x01\x02\x03\xAB"));
+    file->writeAt(0, QByteArray("\xCD"));
     file->close();
 
     QByteArray expected = before;
-    expected[599] = char(0xAB);
+    expected.replace(596, 4, "\x01\x02\x03\xAB");
     expected[0] = char(0xCD);
     QCOMPARE(readFile(path(QStringLiteral("a.sav"))), expected);
 }
@@ -212,11 +210,10 @@ void tst_FileSystem::writingPastTheEndLengthens()
     writeFile(path(QStringLiteral("short.sav")), QByteArray(10, 'x'));
 
     const auto file = m_fileSystem.openForWriting(path(QStringLiteral("short.sav")));
-    file->seek(20);
-    file->writeByte(0x7F);
+    file->writeAt(20, QByteArray("\x7F\x7E\x7D\x7C"));
     file->close();
 
-    QCOMPARE(readFile(path(QStringLiteral("short.sav"))), QByteArray(10, 'x') + QByteArray(10, '\0') + '\x7F');
+    QCOMPARE(readFile(path(QStringLiteral("short.sav"))), QByteArray(10, 'x') + QByteArray(10, '\0') + "\x7F\x7E\x7D\x7C");
 }
 
 void tst_FileSystem::writingNeverCreatesAFile()
@@ -231,12 +228,9 @@ void tst_FileSystem::readingPastTheEndReadsZero()
     writeFile(path(QStringLiteral("tiny.sav")), QByteArray("\x01\x02", 2));
 
     const auto file = m_fileSystem.openForReading(path(QStringLiteral("tiny.sav")));
-    file->seek(1);
-    QCOMPARE(file->readByte(), quint8(0x02));
-    file->seek(2);
-    QCOMPARE(file->readByte(), quint8(0));
-    file->seek(500);
-    QCOMPARE(file->readByte(), quint8(0));
+    QCOMPARE(file->readAt(1, 1), QByteArray("\x02"));
+    QCOMPARE(file->readAt(0, 4), QByteArray("\x01\x02\x00\x00", 4));
+    QCOMPARE(file->readAt(500, 4), QByteArray(4, '\0'));
     file->close();
     QCOMPARE(readFile(path(QStringLiteral("tiny.sav"))), QByteArray("\x01\x02", 2));
 }

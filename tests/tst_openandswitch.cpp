@@ -311,8 +311,8 @@ void tst_OpenAndSwitch::failingOpenLeavesTheWindowAsItWas_data()
 {
     QTest::addColumn<int>("failingCall");
 
-    // isOrdinaryFile, openForReading, twelve times seek and readByte, close.
-    for (int call = 1; call <= 27; ++call)
+    // isOrdinaryFile, openForReading, three reads, close.
+    for (int call = 1; call <= 6; ++call)
         QTest::addRow("call-%d", call) << call;
 }
 
@@ -342,7 +342,7 @@ void tst_OpenAndSwitch::failingOpenLeavesTheWindowAsItWas()
 void tst_OpenAndSwitch::failingFirstOpenLeavesNoFileOpen()
 {
     const QStringList before = m_editor->view();
-    m_editor->fileSystem.failCall(12, driveNotReady); // after gold has been shown
+    m_editor->fileSystem.failCall(4, driveNotReady); // after gold has been shown
 
     m_editor->open(savePath());
 
@@ -356,8 +356,8 @@ void tst_OpenAndSwitch::failingSwitchLeavesTheWindowAsItWas_data()
     QTest::addColumn<int>("failingCall");
     QTest::addColumn<bool>("typed");
 
-    // openForReading, twelve times seek and readByte, close.
-    for (int call = 1; call <= 26; ++call) {
+    // openForReading, three reads, close.
+    for (int call = 1; call <= 5; ++call) {
         QTest::addRow("call-%d", call) << call << false;
         QTest::addRow("call-%d-after-typing", call) << call << true;
     }

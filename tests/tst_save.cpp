@@ -8,10 +8,14 @@
 #include "systemfiles.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+using namespace Qt::StringLiterals;
 using savefile::Resource;
 using savefixture::amountIn;
 using savefixture::goldRange;
@@ -32,13 +36,13 @@ const QString inTheWay = QStringLiteral("A folder is in the way.");
 const QString partWritten =
     QStringLiteral("The save could not be written and may be part-written; the backup beside it holds an earlier copy.");
 
-// The file-system calls of a read of the player's amounts: openForReading, twelve seeks and reads, close.
-constexpr int callsOfARead = 1 + 24 + 1;
-// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup; tryToLock;
-// a read of the amounts on disk; openForWriting, size, twelve seeks and reads of the bytes it
-// replaces, twelve seeks and writes, close; then the refill, a read.
-constexpr int firstCallOfTheWrites = 2 + 1 + callsOfARead + 2 + 24 + 1;
-constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 24 + 1;
+// The file-system calls of a read of the player's amounts: openForReading, three reads, close.
+constexpr int callsOfARead = 1 + 3 + 1;
+// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup; openToLock
+// and tryToLock; a read of the amounts on disk; openForWriting, size, three reads of the fields it
+// replaces, three writes, close; then the refill, a read.
+constexpr int firstCallOfTheWrites = 2 + 2 + callsOfARead + 2 + 3 + 1;
+constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 3 + 1;
 constexpr int lastCallOfASave = firstCallOfTheRefill + callsOfARead - 1;
 
 } // namespace
@@ -88,6 +92,8 @@ private slots:
     void saveWhoseBackupWouldBeItselfIsRefused_data();
     void saveWhoseBackupWouldBeItselfIsRefused();
     void saveHeldByAnotherProgramIsToldAfterAWait();
+    void windowPaintsUnderAWaitCursorWhileTheSaveWaits();
+    void killedAtAnySystemCallOfASaveLeavesEachAmountWhole();
     void saveBesideAChangeFromTheCommandLine_data();
     void saveBesideAChangeFromTheCommandLine();
 
@@ -550,8 +556,7 @@ void tst_Save::failureInAnyCallIsShownAndTheNextSaveWorks()
 
     // After the failing call the Save only puts back what it had written.
     for (const QString &call : m_editor->fileSystem.log().sliced(failingCall))
-        QVERIFY2(call == u"openForWriting" || call.startsWith(u"seek ") || call.startsWith(u"writeByte ")
-                     || call == u"close",
+        QVERIFY2(call == u"openForWriting" || call.startsWith(u"writeAt ") || call == u"close",
                  qPrintable(call));
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{description});
     // Until the write is complete the save holds every byte as it was; once the refill has begun
@@ -575,10 +580,10 @@ void tst_Save::failedWriteThatCannotBePutBackIsTold_data()
     QTest::addColumn<int>("failingCall"); // it, and every call after it, fails
     QTest::addColumn<QString>("message");
 
-    // Before the first byte is written there is nothing to put back, and the save is as it was.
-    QTest::newRow("write-1") << firstCallOfTheWrites + 1 << "The disk is full.";
-    for (int write = 2; write <= 12; ++write)
-        QTest::addRow("write-%d", write) << firstCallOfTheWrites + 2 * write - 1 << partWritten;
+    // Before the first field is written there is nothing to put back, and the save is as it was.
+    QTest::newRow("write-1") << firstCallOfTheWrites << "The disk is full.";
+    for (int write = 2; write <= 3; ++write)
+        QTest::addRow("write-%d", write) << firstCallOfTheWrites + write - 1 << partWritten;
     QTest::newRow("close") << firstCallOfTheRefill - 1 << partWritten;
 }
 
@@ -594,7 +599,7 @@ void tst_Save::failedWriteThatCannotBePutBackIsTold()
     pressSave();
 
     QCOMPARE(m_editor->fileSystem.log().at(failingCall - 1).section(u' ', 0, 0),
-             failingCall < firstCallOfTheRefill - 1 ? QStringLiteral("writeByte") : QStringLiteral("close"));
+             failingCall < firstCallOfTheRefill - 1 ? QStringLiteral("writeAt") : QStringLiteral("close"));
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{message});
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
     QCOMPARE(readFile(backup()), numberedSave());
@@ -614,7 +619,7 @@ void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo_data()
     QTest::addColumn<QString>("message");
 
     const QString driveNotReady = QStringLiteral("The drive is not ready.");
-    for (int write = 1; write <= 12; ++write) {
+    for (int write = 1; write <= 3; ++write) {
         QTest::addRow("write-%d", write) << write << false << driveNotReady;
         QTest::addRow("write-%d-and-every-later-one", write) << write << true << (write == 1 ? driveNotReady : partWritten);
     }
@@ -661,8 +666,8 @@ void tst_Save::failedWriteOfAShortFileLeavesItsLength_data()
     QTest::addColumn<int>("failingCall");
 
     // Player 1's gold and oil lie past the end of a 500-byte file, its wood inside it.
-    for (int write = 1; write <= 12; ++write)
-        QTest::addRow("write-%d", write) << firstCallOfTheWrites + 2 * write - 1;
+    for (int write = 1; write <= 3; ++write)
+        QTest::addRow("write-%d", write) << firstCallOfTheWrites + write - 1;
     QTest::newRow("close") << firstCallOfTheRefill - 1;
 }
 
@@ -736,8 +741,8 @@ void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
     files::LocalFileSystem anotherProgram;
-    const std::unique_ptr<files::FileLock> held = anotherProgram.tryToLock(savePath());
-    QVERIFY(held);
+    const std::unique_ptr<files::FileLock> held = anotherProgram.openToLock(savePath());
+    QVERIFY(held->tryToLock());
 
     pressSave();
 
@@ -746,6 +751,104 @@ void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
     // The backup comes first in the window, whatever stops the Save after it.
     QCOMPARE(readFile(backup()), numberedSave());
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
+}
+
+// The window goes on painting while it waits for another change to end, under a wait cursor that
+// goes once the Save is over.
+void tst_Save::windowPaintsUnderAWaitCursorWhileTheSaveWaits()
+{
+    openSave();
+    files::LocalFileSystem anotherProgram;
+    const std::unique_ptr<files::FileLock> held = anotherProgram.openToLock(savePath());
+    QVERIFY(held->tryToLock());
+    struct PaintCount : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int paints = 0;
+    } paintCount;
+    m_editor->window->installEventFilter(&paintCount);
+    std::optional<Qt::CursorShape> cursorWhileWaiting;
+    int paintsWhileWaiting = 0;
+    QTimer::singleShot(300, m_editor->window.get(), [&] {
+        cursorWhileWaiting = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                               : Qt::ArrowCursor;
+        const int paintsAsked = paintCount.paints;
+        m_editor->window->update();
+        QTimer::singleShot(500, m_editor->window.get(),
+                           [&, paintsAsked] { paintsWhileWaiting = paintCount.paints - paintsAsked; });
+    });
+
+    pressSave();
+
+    QCOMPARE(cursorWhileWaiting, std::optional(Qt::WaitCursor));
+    QVERIFY(paintsWhileWaiting > 0);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{savefile::heldByAnotherChangeMessage()});
+    QCOMPARE(readFile(savePath()), numberedSave());
+}
+
+// A Save killed just before any of its system calls, as by a kill or a power cut there, leaves
+// each amount the old one or the new one, whole, and the backup whole or not yet made; the next
+// Save then goes right.
+void tst_Save::killedAtAnySystemCallOfASaveLeavesEachAmountWhole()
+{
+    SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SystemCallTracing));
+    const QByteArray stored = withAmounts(numberedSave(), 2, 301989887, 0, 587202559);
+    // The save opened at player 2 and the amounts typed, as a player starts again after a kill.
+    const auto openAndType = [&] {
+        openSave();
+        if (m_editor->box(QStringLiteral("plyr"))->text() != u"2")
+            m_editor->pressScrollKey(Qt::Key_Down);
+        typeAmounts(QStringLiteral("301989887"), QStringLiteral("0"), QStringLiteral("587202559"));
+    };
+    for (int killedBefore = 1;; ++killedBefore) {
+        writeFile(savePath(), numberedSave());
+        QFile::remove(backup());
+        openAndType();
+        int calls = 0;
+        const bool ended = systemfiles::runTraced([&] { pressSave(); },
+                                                  [&](const systemfiles::SystemCall &) { return ++calls == killedBefore; });
+        const QByteArray after = readFile(savePath());
+        if (ended) {
+            QCOMPARE(after, stored);
+            break;
+        }
+        const QString where = QStringLiteral("killed before call %1").arg(killedBefore);
+        QVERIFY2(savefixture::holdsEachAmountOldOrNew(after, numberedSave(), stored, 2), qPrintable(where));
+        const bool backedUp = QFile::exists(backup());
+        QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
+        QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
+        const QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                  | QDir::NoDotAndDotDot);
+        QVERIFY2(entries == (backedUp ? QStringList{u"slot1.bak"_s, u"slot1.sav"_s} : QStringList{u"slot1.sav"_s}),
+                 qPrintable(where + u' ' + entries.join(u' ')));
+
+        openAndType();
+        pressSave();
+
+        QVERIFY2(m_editor->caption() == saved, qPrintable(where));
+        QVERIFY2(readFile(savePath()) == stored, qPrintable(where));
+        QVERIFY2(readFile(backup()) == numberedSave(), qPrintable(where));
+    }
+
+    // Killed between the writes of two amounts, the save holds those written before, gold first.
+    for (int write = 2; write <= 3; ++write) {
+        writeFile(savePath(), numberedSave());
+        openAndType();
+        int writes = 0;
+        QVERIFY(!systemfiles::runTraced([&] { pressSave(); }, [&](const systemfiles::SystemCall &call) {
+            return call.writesAtAnOffset && ++writes == write;
+        }));
+        QByteArray expected = numberedSave();
+        setAmount(expected, Resource::Gold, 2, 301989887);
+        if (write == 3)
+            setAmount(expected, Resource::Wood, 2, 0);
+        QCOMPARE(readFile(savePath()), expected);
+    }
 }
 
 void tst_Save::saveBesideAChangeFromTheCommandLine_data()
@@ -786,13 +889,13 @@ void tst_Save::saveBesideAChangeFromTheCommandLine()
     };
     std::unique_ptr<ChangeInAThread> other;
     if (saveFirst) {
-        m_editor->fileSystem.beforeCall(QStringLiteral("writeByte"), 1, [&] {
+        m_editor->fileSystem.beforeCall(QStringLiteral("writeAt"), 1, [&] {
             other = std::make_unique<ChangeInAThread>(change, QStringLiteral("tryToLock"), 2);
             QVERIFY(other->waitUntilStopped());
             other->letGo();
         });
     } else {
-        other = std::make_unique<ChangeInAThread>(change, QStringLiteral("writeByte"), 1);
+        other = std::make_unique<ChangeInAThread>(change, QStringLiteral("writeAt"), 1);
         QVERIFY(other->waitUntilStopped());
         m_editor->fileSystem.beforeCall(QStringLiteral("tryToLock"), 2, [&] { other->letGo(); });
     }

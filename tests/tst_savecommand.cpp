@@ -34,16 +34,16 @@ const QString header = QStringLiteral("Player        Gold        Wood         Oi
 const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
 
 // The file-system calls of a change: isOrdinaryFile for the save; openForWriting, size and close
-// for its length; tryToLock; its reading: openForReading, twelve seeks and reads, close;
-// isOrdinaryFileInSight and copy for the backup; openForWriting, size, twelve seeks and reads of
-// the bytes it replaces, twelve seeks and writes, close; and the reading back, as before.
+// for its length; openToLock and tryToLock; its reading: openForReading, three reads, close;
+// isOrdinaryFileInSight and copy for the backup; openForWriting, size, three reads of the fields
+// it replaces, three writes, close; and the reading back, as before.
 constexpr int firstCallOfTheLengthCheck = 2;
-constexpr int callOfTheLock = firstCallOfTheLengthCheck + 3;
-constexpr int firstCallOfTheReading = callOfTheLock + 1;
-constexpr int firstCallOfTheBackup = firstCallOfTheReading + 26;
+constexpr int firstCallOfTheLock = firstCallOfTheLengthCheck + 3;
+constexpr int firstCallOfTheReading = firstCallOfTheLock + 2;
+constexpr int firstCallOfTheBackup = firstCallOfTheReading + 5;
 constexpr int firstCallOfTheWrite = firstCallOfTheBackup + 2;
-constexpr int firstCallOfTheReadingBack = firstCallOfTheWrite + 2 + 24 + 24 + 1;
-constexpr int lastCallOfAChange = firstCallOfTheReadingBack + 25;
+constexpr int firstCallOfTheReadingBack = firstCallOfTheWrite + 2 + 3 + 3 + 1;
+constexpr int lastCallOfAChange = firstCallOfTheReadingBack + 4;
 
 // A player's line of the table, as a script would read it.
 QString playerLine(int player, quint32 gold, quint32 wood, quint32 oil)
@@ -412,9 +412,9 @@ QString toldOfAFailureAt(int call, const QString &save, const QString &descripti
 {
     if (call >= firstCallOfTheReadingBack)
         return u"The change was saved in "_s + save + u", but reading it back failed: "_s + description;
-    if (call == callOfTheLock)
+    if (call >= firstCallOfTheLock && call < firstCallOfTheReading)
         return u"Cannot lock the save "_s + save + u": "_s + description;
-    if (call >= firstCallOfTheWrite || (call >= firstCallOfTheLengthCheck && call < callOfTheLock))
+    if (call >= firstCallOfTheWrite || (call >= firstCallOfTheLengthCheck && call < firstCallOfTheLock))
         return u"Cannot write the save "_s + save + u": "_s + description;
     if (call >= firstCallOfTheBackup)
         return u"Cannot make the backup "_s + savefile::backupPath(save) + u": "_s + description;
@@ -434,8 +434,7 @@ void tst_SaveCommand::faultAtAnyCallOfAChange()
 
     // After the failing call the change only puts back what it had written.
     for (const QString &call : fileSystem.log().sliced(failingCall))
-        QVERIFY2(call == u"openForWriting" || call.startsWith(u"seek ") || call.startsWith(u"writeByte ")
-                     || call == u"close",
+        QVERIFY2(call == u"openForWriting" || call.startsWith(u"writeAt ") || call == u"close",
                  qPrintable(call));
     const bool done = failingCall >= firstCallOfTheReadingBack;
     QCOMPARE(failed.error, toldOfAFailureAt(failingCall, savePath(), description));
@@ -476,7 +475,7 @@ void tst_SaveCommand::changeKilledBefore(int callNumber, bool &ranToTheEnd)
 
 void tst_SaveCommand::changeHeldInsideItsWrite(const cli::SaveCommand &command, const std::function<void()> &whileHeld)
 {
-    ChangeInAThread held(runOf(command), u"writeByte"_s, 1);
+    ChangeInAThread held(runOf(command), u"writeAt"_s, 1);
     QVERIFY(held.waitUntilStopped());
     whileHeld();
     QCOMPARE(held.finish(), 0);
@@ -554,12 +553,9 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
             break;
         }
         const QString where = QStringLiteral("killed before call %1").arg(killedBefore);
-        // Only the player's twelve bytes may have changed, and then the backup holds the save.
-        for (qint64 offset = 0; offset < after.size(); ++offset) {
-            if (!savefixture::fieldOffsets(2).contains(offset))
-                QVERIFY2(after[offset] == numberedSave()[offset], qPrintable(where));
-        }
-        QVERIFY2(after.size() == numberedSave().size(), qPrintable(where));
+        // Only the player's amounts may have changed, each to the new one whole, and then the
+        // backup holds the save.
+        QVERIFY2(savefixture::holdsEachAmountOldOrNew(after, numberedSave(), changedSave, 2), qPrintable(where));
         const bool backedUp = QFile::exists(backup());
         QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
         QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
@@ -638,8 +634,8 @@ void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait()
     QFETCH(int, exitStatus);
     writeFile(savePath(), numberedSave());
     files::LocalFileSystem anotherProgram;
-    const std::unique_ptr<files::FileLock> held = anotherProgram.tryToLock(savePath());
-    QVERIFY(held);
+    const std::unique_ptr<files::FileLock> held = anotherProgram.openToLock(savePath());
+    QVERIFY(held->tryToLock());
 
     const Printed printed =
         runProgram(QStringLiteral(KRV2SGE_PROGRAM), arguments + QStringList{savePath()}, QStringLiteral("C"));

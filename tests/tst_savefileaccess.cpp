@@ -50,8 +50,8 @@ class tst_SaveFileAccess : public QObject
 private slots:
     void init();
 
-    void readTouchesThePlayersBytesInOrder_data();
-    void readTouchesThePlayersBytesInOrder();
+    void readTouchesThePlayersFieldsInOrder_data();
+    void readTouchesThePlayersFieldsInOrder();
     void readShowsTheAmount_data();
     void readShowsTheAmount();
     void readSetsEachBoxAsSoonAsItsFieldIsRead();
@@ -100,17 +100,18 @@ void tst_SaveFileAccess::setBoxes(const QString &gold, const QString &wood, cons
     m_window->values = {gold, wood, oil};
 }
 
-void tst_SaveFileAccess::readTouchesThePlayersBytesInOrder_data()
+void tst_SaveFileAccess::readTouchesThePlayersFieldsInOrder_data()
 {
     QTest::addColumn<int>("player");
     QTest::addColumn<QList<qint64>>("offsets");
 
-    QTest::newRow("player-1") << 1 << QList<qint64>{503, 502, 501, 500, 439, 438, 437, 436, 567, 566, 565, 564};
-    QTest::newRow("player-3") << 3 << QList<qint64>{511, 510, 509, 508, 447, 446, 445, 444, 575, 574, 573, 572};
-    QTest::newRow("player-8") << 8 << QList<qint64>{531, 530, 529, 528, 467, 466, 465, 464, 595, 594, 593, 592};
+    QTest::newRow("player-1") << 1 << QList<qint64>{500, 436, 564};
+    QTest::newRow("player-3") << 3 << QList<qint64>{508, 444, 572};
+    QTest::newRow("player-8") << 8 << QList<qint64>{528, 464, 592};
 }
 
-void tst_SaveFileAccess::readTouchesThePlayersBytesInOrder()
+// Each field's four bytes in one read, so that a write beside it is seen whole or not at all.
+void tst_SaveFileAccess::readTouchesThePlayersFieldsInOrder()
 {
     QFETCH(int, player);
     QFETCH(QList<qint64>, offsets);
@@ -119,10 +120,10 @@ void tst_SaveFileAccess::readTouchesThePlayersBytesInOrder()
 
     m_access->ReadFile(savePath());
 
-    QCOMPARE(m_fileSystem->seekOffsets(), offsets);
+    QCOMPARE(m_fileSystem->offsets(), offsets);
     QStringList expectedCalls{QStringLiteral("openForReading")};
     for (const qint64 offset : offsets)
-        expectedCalls << QStringLiteral("seek %1").arg(offset) << QStringLiteral("readByte");
+        expectedCalls << QStringLiteral("readAt %1 4").arg(offset);
     expectedCalls << QStringLiteral("close");
     QCOMPARE(m_fileSystem->log(), expectedCalls);
 }
@@ -159,10 +160,10 @@ void tst_SaveFileAccess::readSetsEachBoxAsSoonAsItsFieldIsRead()
 
     m_access->ReadFile(savePath());
 
-    // Gold after its four reads (open + 8 calls), wood after eight, oil after twelve.
+    // Gold after its read (the open and one call), wood after the next, oil after the third.
     QCOMPARE(m_window->setsAfterCalls,
-             QStringList({QStringLiteral("0 after 9 calls"), QStringLiteral("1 after 17 calls"),
-                          QStringLiteral("2 after 25 calls")}));
+             QStringList({QStringLiteral("0 after 2 calls"), QStringLiteral("1 after 3 calls"),
+                          QStringLiteral("2 after 4 calls")}));
 }
 
 void tst_SaveFileAccess::readTraceMessages()
@@ -175,8 +176,7 @@ void tst_SaveFileAccess::readTraceMessages()
 
     m_access->ReadFile(savePath());
 
-    QCOMPARE(m_trace, QStringList({"1F8", "1F7", "1F6", "1F5", "11FFFFFF", "1B8", "1B7", "1B6", "1B5", "000003E8",
-                                   "238", "237", "236", "235", "00000000"}));
+    QCOMPARE(m_trace, QStringList({"11FFFFFF", "000003E8", "00000000"}));
 }
 
 void tst_SaveFileAccess::readPastTheEndOfAShortFileIsZero_data()
@@ -291,9 +291,9 @@ void tst_SaveFileAccess::writeOfNamedAmountsTouchesOnlyTheirBytes()
     m_access->writeAmounts(savePath(), named);
 
     QCOMPARE(readFile(savePath()), expected);
-    for (const qint64 offset : m_fileSystem->seekOffsets())
+    for (const qint64 offset : m_fileSystem->offsets())
         QVERIFY2(touched.contains(offset), qPrintable(QString::number(offset)));
-    QCOMPARE(m_fileSystem->log().filter(QStringLiteral("writeByte")).size(), touched.size());
+    QCOMPARE(m_fileSystem->log().filter(QStringLiteral("writeAt")).size(), touched.size() / savefile::fieldSize);
 }
 
 void tst_SaveFileAccess::writeRoundsAndRefills_data()
@@ -331,22 +331,16 @@ void tst_SaveFileAccess::writeTraceMessagesAndOrderOfCalls()
 
     m_access->RWriteFile(savePath());
 
-    QCOMPARE(m_trace.size(), 12 + 15);
-    QCOMPARE(m_trace.first(12), QStringList({"1F8 -- 17", "1F7 -- 255", "1F6 -- 255", "1F5 -- 255", "1B8 -- 0",
-                                             "1B7 -- 0", "1B6 -- 3", "1B5 -- 232", "238 -- 34", "237 -- 255",
-                                             "236 -- 255", "235 -- 255"}));
-    QCOMPARE(m_trace.sliced(12, 5), QStringList({"1F8", "1F7", "1F6", "1F5", "11FFFFFF"}));
+    QCOMPARE(m_trace, QStringList({"1F5 -- 11FFFFFF", "1B5 -- 000003E8", "235 -- 22FFFFFF", "11FFFFFF", "000003E8",
+                                   "22FFFFFF"}));
 
-    // The write first reads the length and the twelve bytes it replaces, so that it could put
-    // them back, and closes its handle before the refill opens the file again.
-    const QStringList &calls = m_fileSystem->log();
-    QCOMPARE(calls.first(2), QStringList({"openForWriting", "size"}));
-    QCOMPARE(calls.mid(2, 24).count(QStringLiteral("readByte")), 12);
-    QCOMPARE(m_fileSystem->seekOffsets().first(12), m_fileSystem->seekOffsets().sliced(12, 12));
-    QCOMPARE(calls.mid(26, 24).count(QStringLiteral("readByte")), 0);
-    QCOMPARE(calls.indexOf(QStringLiteral("close")), 2 + 24 + 24);
-    QCOMPARE(calls.at(51), QStringLiteral("openForReading"));
-    QCOMPARE(calls.size(), 51 + 26);
+    // The write first reads the length and the fields it replaces, so that it could put them
+    // back, writes each field's four bytes in one call, and closes its handle before the refill
+    // opens the file again.
+    QCOMPARE(m_fileSystem->log(),
+             QStringList({"openForWriting", "size", "readAt 500 4", "readAt 436 4", "readAt 564 4",
+                          "writeAt 500 ffffff11", "writeAt 436 e8030000", "writeAt 564 ffffff22", "close",
+                          "openForReading", "readAt 500 4", "readAt 436 4", "readAt 564 4", "close"}));
 }
 
 void tst_SaveFileAccess::writeLengthensAShortFile()

@@ -55,19 +55,11 @@ QByteArray savedBytes()
     return bytes;
 }
 
-// The file a Save was ended on, or could not put right, holds the old or the new value in each of
-// the player's twelve bytes, and every other byte as it was.
+// The file a Save was ended on, or could not put right, holds the old or the new amount in each of
+// the player's three fields, whole, and every other byte as it was.
 bool isPartlySaved(const QByteArray &bytes)
 {
-    const QByteArray before = numberedSave();
-    const QByteArray after = savedBytes();
-    if (bytes.size() != before.size())
-        return false;
-    for (qsizetype offset = 0; offset < bytes.size(); ++offset) {
-        if (bytes[offset] != before[offset] && bytes[offset] != after[offset])
-            return false;
-    }
-    return true;
+    return savefixture::holdsEachAmountOldOrNew(bytes, numberedSave(), savedBytes(), player);
 }
 
 // Errors of finding or opening a name.

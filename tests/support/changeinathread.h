@@ -18,7 +18,7 @@ public:
     /// What the change does through the file system it is given; it answers its exit status.
     using Change = std::function<int(files::FileSystem &)>;
 
-    /// Starts `change`, to stop before its `occurrence`-th call named `call` ("writeByte", "tryToLock").
+    /// Starts `change`, to stop before its `occurrence`-th call named `call` ("writeAt", "tryToLock").
     ChangeInAThread(Change change, const QString &call, int occurrence);
     ChangeInAThread(const ChangeInAThread &) = delete;
     ChangeInAThread &operator=(const ChangeInAThread &) = delete;

@@ -15,20 +15,15 @@ public:
     {
     }
 
-    void seek(qint64 offset) override
+    QByteArray readAt(qint64 offset, qsizetype length) override
     {
-        m_fileSystem.record(QStringLiteral("seek %1").arg(offset));
-        m_real->seek(offset);
+        m_fileSystem.record(QStringLiteral("readAt %1 %2").arg(offset).arg(length));
+        return m_real->readAt(offset, length);
     }
-    quint8 readByte() override
+    void writeAt(qint64 offset, const QByteArray &bytes) override
     {
-        m_fileSystem.record(QStringLiteral("readByte"));
-        return m_real->readByte();
-    }
-    void writeByte(quint8 value) override
-    {
-        m_fileSystem.record(QStringLiteral("writeByte %1").arg(value));
-        m_real->writeByte(value);
+        m_fileSystem.record(QStringLiteral("writeAt %1 %2").arg(offset).arg(QLatin1String(bytes.toHex())));
+        m_real->writeAt(offset, bytes);
     }
     qint64 size() override
     {
@@ -48,6 +43,26 @@ public:
 
 private:
     std::unique_ptr<files::OpenFile> m_real;
+    RecordingFileSystem &m_fileSystem;
+};
+
+class RecordingFileLock final : public files::FileLock
+{
+public:
+    RecordingFileLock(std::unique_ptr<files::FileLock> real, RecordingFileSystem &fileSystem)
+        : m_real(std::move(real))
+        , m_fileSystem(fileSystem)
+    {
+    }
+
+    bool tryToLock() override
+    {
+        m_fileSystem.record(QStringLiteral("tryToLock"));
+        return m_real->tryToLock();
+    }
+
+private:
+    std::unique_ptr<files::FileLock> m_real;
     RecordingFileSystem &m_fileSystem;
 };
 
@@ -90,12 +105,12 @@ void RecordingFileSystem::clearLog()
     m_log.clear();
 }
 
-QList<qint64> RecordingFileSystem::seekOffsets() const
+QList<qint64> RecordingFileSystem::offsets() const
 {
     QList<qint64> offsets;
     for (const QString &call : m_log) {
-        if (call.startsWith(QLatin1String("seek ")))
-            offsets += call.mid(5).toLongLong();
+        if (call.startsWith(QLatin1String("readAt ")) || call.startsWith(QLatin1String("writeAt ")))
+            offsets += call.section(u' ', 1, 1).toLongLong();
     }
     return offsets;
 }
@@ -147,8 +162,8 @@ files::CopyOutcome RecordingFileSystem::copy(const QString &source, const QStrin
     return m_real.copy(source, target);
 }
 
-std::unique_ptr<files::FileLock> RecordingFileSystem::tryToLock(const QString &path)
+std::unique_ptr<files::FileLock> RecordingFileSystem::openToLock(const QString &path)
 {
-    record(QStringLiteral("tryToLock"));
-    return m_real.tryToLock(path);
+    record(QStringLiteral("openToLock"));
+    return std::make_unique<RecordingFileLock>(m_real.openToLock(path), *this);
 }

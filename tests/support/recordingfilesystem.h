@@ -20,15 +20,15 @@ public:
     /// Runs `action` just before call number `callNumber` (counted from 1 after this) goes on.
     void beforeCall(int callNumber, std::function<void()> action);
     /// Runs `action` just before the `occurrence`-th call named `name` (as the log names it, such
-    /// as "writeByte" or "tryToLock"), counted from 1 after this, goes on.
+    /// as "writeAt" or "tryToLock"), counted from 1 after this, goes on.
     void beforeCall(const QString &name, int occurrence, std::function<void()> action);
     void clearLog();
 
-    /// One line a call: "openForReading", "seek 503", "readByte", "writeByte 17", "size",
-    /// "resize 500", "close", "tryToLock", ...
+    /// One line a call: "openForReading", "readAt 500 4", "writeAt 500 ffffff11" (the bytes in
+    /// the file's order), "size", "resize 500", "close", "openToLock", "tryToLock", ...
     [[nodiscard]] const QStringList &log() const { return m_log; }
-    /// The offsets of every seek, in order.
-    [[nodiscard]] QList<qint64> seekOffsets() const;
+    /// The offsets of every read and write, in order.
+    [[nodiscard]] QList<qint64> offsets() const;
 
     // Used by the file handles this hands out.
     void record(const QString &call);
@@ -39,7 +39,7 @@ public:
     bool isOrdinaryFileInSight(const QString &path) override;
     bool existsInAnyForm(const QString &path) override;
     files::CopyOutcome copy(const QString &source, const QString &target) override;
-    std::unique_ptr<files::FileLock> tryToLock(const QString &path) override;
+    std::unique_ptr<files::FileLock> openToLock(const QString &path) override;
 
 private:
     files::LocalFileSystem m_real;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 namespace savefixture {
 
 namespace {
@@ -77,6 +79,23 @@ QList<qint64> fieldOffsets(int player)
             offsets += savefile::fieldStart(field, player) + i;
     }
     return offsets;
+}
+
+bool holdsEachAmountOldOrNew(const QByteArray &bytes, const QByteArray &before, const QByteArray &after, int player)
+{
+    if (bytes.size() != before.size())
+        return false;
+    const QList<qint64> fields = fieldOffsets(player);
+    for (qsizetype offset = 0; offset < bytes.size(); ++offset) {
+        if (!fields.contains(offset) && bytes[offset] != before[offset])
+            return false;
+    }
+    return std::all_of(savefile::resourceFields.cbegin(), savefile::resourceFields.cend(),
+                       [&](const savefile::ResourceField &field) {
+                           const quint32 amount = amountIn(bytes, field.resource, player);
+                           return amount == amountIn(before, field.resource, player)
+                               || amount == amountIn(after, field.resource, player);
+                       });
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -27,6 +27,12 @@ void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint
 /// The twelve offsets of a player's fields.
 [[nodiscard]] QList<qint64> fieldOffsets(int player);
 
+/// Yes where `bytes`, which a change from `before` to `after` of the player's amounts was stopped
+/// in or failed in, holds each of the player's amounts whole, the old one or the new one, and
+/// every other byte and the length as `before` does.
+[[nodiscard]] bool holdsEachAmountOldOrNew(const QByteArray &bytes, const QByteArray &before, const QByteArray &after,
+                                           int player);
+
 /// What a Save tells the player of the amounts, word for word, whichever front end makes it.
 inline const QString goldRange = QStringLiteral("Your gold can only be up to: 301989887!!");
 inline const QString woodRange = QStringLiteral("Your wood can only be up to: 301989887!!");
