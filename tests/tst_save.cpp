@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using savefile::Resource;
 using savefixture::amountIn;
@@ -93,6 +95,8 @@ private slots:
     void saveWhoseBackupWouldBeItselfIsRefused();
     void saveHeldByAnotherProgramIsToldAfterAWait();
     void windowPaintsUnderAWaitCursorWhileTheSaveWaits();
+    void saveOnADriveWithoutLocksGoesOnUnlocked_data();
+    void saveOnADriveWithoutLocksGoesOnUnlocked();
     void killedAtAnySystemCallOfASaveLeavesEachAmountWhole();
     void saveBesideAChangeFromTheCommandLine_data();
     void saveBesideAChangeFromTheCommandLine();
@@ -789,6 +793,41 @@ void tst_Save::windowPaintsUnderAWaitCursorWhileTheSaveWaits()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{savefile::heldByAnotherChangeMessage()});
     QCOMPARE(readFile(savePath()), numberedSave());
+}
+
+void tst_Save::saveOnADriveWithoutLocksGoesOnUnlocked_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message"); // empty where the Save goes on
+
+    for (const systemfiles::LockError &error : systemfiles::noLocksErrors())
+        QTest::newRow(error.name) << error.code << QString();
+    // Any other error of the lock is the drive's, and stops the Save.
+    const QList<systemfiles::SystemError> errors = systemfiles::systemErrors();
+    const auto notReady = std::find_if(errors.cbegin(), errors.cend(), [](const systemfiles::SystemError &error) {
+        return error.kind == files::FileSystemError::DriveNotReady;
+    });
+    QTest::addRow("%s-stops-the-save", notReady->name) << notReady->code
+                                                        << files::describe(files::FileSystemError::DriveNotReady);
+}
+
+// A drive that keeps no locks, as some network ones, still takes the Save, unlocked, as before
+// there was a lock.
+void tst_Save::saveOnADriveWithoutLocksGoesOnUnlocked()
+{
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    openSave();
+    m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
+
+    const QString shown = systemfiles::withFailingLocks(error, [&] {
+        pressSave();
+        return QStringList(m_editor->messageBoxes.texts() << m_editor->caption()).join(u'\n');
+    });
+
+    QCOMPARE(shown, message.isEmpty() ? saved : message + u"\nKorvanth II - SGE - File modified"_s);
+    QCOMPARE(readFile(savePath()), message.isEmpty() ? withAmounts(numberedSave(), 1, 11, 1002, 1003) : numberedSave());
+    QCOMPARE(readFile(backup()), numberedSave());
 }
 
 // A Save killed just before any of its system calls, as by a kill or a power cut there, leaves

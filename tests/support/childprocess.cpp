@@ -92,6 +92,21 @@ void refuseLinksThroughProc()
         ::_exit(3);
 }
 
+// Makes every lock of a byte range through an open file description fail with `error`, as on a
+// file system that keeps no locks.
+void refuseLocks(int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    install(filter, sizeof filter / sizeof filter[0]);
+}
+
 // Hands every write at an offset (pwrite64) of this thread, and of the threads it makes, to a
 // thread of its own, which fails the `firstFailing`-th with EIO, and with `failingOn` every later
 // one too, and lets the others go on.
@@ -199,6 +214,11 @@ QString runWithoutUnnamedFiles(const std::function<QString()> &work)
 QString runWithoutLinksThroughProc(const std::function<QString()> &work)
 {
     return runRestricted(refuseLinksThroughProc, work);
+}
+
+QString runWithFailingLocks(int error, const std::function<QString()> &work)
+{
+    return runRestricted([error] { refuseLocks(error); }, work);
 }
 
 bool canFailWrites()

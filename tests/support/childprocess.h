@@ -39,4 +39,8 @@ struct SystemCall
 /// with EIO: the `firstFailing`-th, counted from 1, and with `failingOn` every later one too.
 [[nodiscard]] QString runWithFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work);
 
+/// What `work` returns when it runs in a child process whose locks of a byte range through an
+/// open file description (F_OFD_SETLK) fail with `error`.
+[[nodiscard]] QString runWithFailingLocks(int error, const std::function<QString()> &work);
+
 } // namespace childprocess

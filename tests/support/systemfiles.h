@@ -159,4 +159,18 @@ struct SystemError
 /// Every error number the editor tells apart on this system.
 [[nodiscard]] QList<SystemError> systemErrors();
 
+/// An error with which this system refuses a lock.
+struct LockError
+{
+    const char *name;
+    int code;
+};
+
+/// The errors with which a drive that keeps no locks refuses one, on this system.
+[[nodiscard]] QList<LockError> noLocksErrors();
+
+/// What `work` returns where every change lock that the file layer takes fails with `error`: in a
+/// child process whose lock calls fail on Linux, with the Win32 call failed on Windows.
+[[nodiscard]] QString withFailingLocks(int error, const std::function<QString()> &work);
+
 } // namespace systemfiles

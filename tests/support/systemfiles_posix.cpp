@@ -203,6 +203,16 @@ QString withUnnamedFilesThatCannotBeNamed(const std::function<QString()> &work)
     return childprocess::runWithoutLinksThroughProc(work);
 }
 
+QList<LockError> noLocksErrors()
+{
+    return {{"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP}, {"ENOSYS", ENOSYS}, {"EINVAL", EINVAL}};
+}
+
+QString withFailingLocks(int error, const std::function<QString()> &work)
+{
+    return childprocess::runWithFailingLocks(error, work);
+}
+
 QString withFailingWrites(int firstFailing, bool failingOn, const std::function<QString()> &work)
 {
     return childprocess::runWithFailingWrites(firstFailing, failingOn, work);

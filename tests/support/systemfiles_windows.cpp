@@ -318,4 +318,16 @@ QList<SystemError> systemErrors()
     };
 }
 
+QList<LockError> noLocksErrors()
+{
+    return {{"ERROR_NOT_SUPPORTED", ERROR_NOT_SUPPORTED}, {"ERROR_INVALID_FUNCTION", ERROR_INVALID_FUNCTION}};
+}
+
+QString withFailingLocks(int error, const std::function<QString()> &work)
+{
+    win32calls::CallWatch watch;
+    watch.failEveryCall(QStringLiteral("LockFileEx"), error);
+    return work();
+}
+
 } // namespace systemfiles
