@@ -1,5 +1,5 @@
-// The save opened for access to its bytes, the queries, and the player's words for the system's errors.
-// The copy is in a file of its own.
+// The save opened for access to its bytes, the queries, and the player's words for the system's
+// errors. The copy is in a file of its own.
 
 #include "localfilesystem.h"
 

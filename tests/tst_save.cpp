@@ -747,10 +747,14 @@ void tst_Save::saveHeldByAnotherProgramIsToldAfterAWait()
     files::LocalFileSystem anotherProgram;
     const std::unique_ptr<files::FileLock> held = anotherProgram.openToLock(savePath());
     QVERIFY(held->tryToLock());
+    m_editor->fileSystem.clearLog();
 
     pressSave();
 
     QCOMPARE(m_editor->messageBoxes.texts(), QStringList{savefile::heldByAnotherChangeMessage()});
+    // The save is opened once for the wait, and the lock tried again through it.
+    QCOMPARE(m_editor->fileSystem.log().count(u"openToLock"_s), 1);
+    QVERIFY(m_editor->fileSystem.log().count(u"tryToLock"_s) > 1);
     QCOMPARE(readFile(savePath()), numberedSave());
     // The backup comes first in the window, whatever stops the Save after it.
     QCOMPARE(readFile(backup()), numberedSave());
