@@ -10,6 +10,7 @@
 #include "instancemarker.h"
 #include "localfilesystem.h"
 #include "qtplatform.h"
+#include "qttranslations.h"
 #include "version.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int run(int &argc, char **argv)
     desktopReach.reached();
     platform::useSystemStandInsForDesktopFonts();
     platform::drawEveryLetter();
+    platform::speakTheSystemsLanguage();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));

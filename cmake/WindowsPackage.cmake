@@ -1,5 +1,5 @@
-# The Windows zip: krv2sge.exe with the Qt DLLs and plugins it loads, the MinGW runtime, and the
-# licences of all of them, so that it runs from wherever it is unpacked.
+# The Windows zip: krv2sge.exe with the Qt DLLs and plugins it loads, Qt's translations, the MinGW
+# runtime, and the licences of all of them, so that it runs from wherever it is unpacked.
 include("${CMAKE_CURRENT_LIST_DIR}/MinGWRuntime.cmake")
 
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets RUNTIME DESTINATION .)
@@ -40,6 +40,20 @@ function(krv2sge_debian_origin file var)
     set(${var}_COPYRIGHT "${package}-copyright.txt" PARENT_SCOPE)
     install(FILES "/usr/share/doc/${package}/copyright" DESTINATION licences RENAME "${package}-copyright.txt")
 endfunction()
+
+# Qt's translations of its own texts, from Debian's qt6-translations-l10n: the same files on every
+# system. The build folder holds them too, for its program and its tests under Wine.
+set(KRV2SGE_QT_TRANSLATIONS_DIR /usr/share/qt6/translations CACHE PATH
+    "Folder of Qt's qtbase_*.qm translations (Debian package qt6-translations-l10n)")
+file(GLOB qt_translations "${KRV2SGE_QT_TRANSLATIONS_DIR}/qtbase_*.qm")
+if(NOT qt_translations)
+    message(FATAL_ERROR "No qtbase_*.qm in ${KRV2SGE_QT_TRANSLATIONS_DIR}: install qt6-translations-l10n "
+                        "or set KRV2SGE_QT_TRANSLATIONS_DIR")
+endif()
+file(COPY ${qt_translations} DESTINATION "${PROJECT_BINARY_DIR}/translations")
+install(FILES ${qt_translations} DESTINATION translations)
+list(GET qt_translations 0 qt_translation)
+krv2sge_debian_origin("${qt_translation}" KRV2SGE_QT_TRANSLATIONS)
 
 krv2sge_mingw_runtime_dll(libstdc++-6.dll libstdcxx)
 krv2sge_mingw_runtime_dll(libwinpthread-1.dll libwinpthread)

@@ -2,7 +2,7 @@
 # and everything else that the program and Qt's xcb and Wayland plugins load, packed as
 # krv2sge-<version>-linux-x86_64.tar.xz. Sourced, after setup.sh.
 
-portable_packages=(patchelf xz-utils binutils qt6-wayland libopengl0)
+portable_packages=(patchelf xz-utils binutils qt6-wayland libopengl0 qt6-translations-l10n)
 
 # What every desktop from glibc 2.35 on has, and what must match the system's own: these come from
 # the system, never from the folder. libX11-xcb goes with libX11, whose private structures it
@@ -30,6 +30,8 @@ portable_opened_libraries=(libXcursor.so.1)
 # only where the system has none. Debian's Qt Gui links GLVND's libOpenGL, which many desktops
 # leave out, though the window never draws with OpenGL.
 portable_fallback_libraries=(libOpenGL.so.0)
+# Qt's translations, which Debian keeps apart from its libraries.
+portable_qt_translation_dir=/usr/share/qt6/translations
 # The launcher asks this loader, which the kernel starts the program with, about the system.
 portable_loader=/lib64/ld-linux-x86-64.so.2
 
@@ -95,7 +97,7 @@ install_script() {
 write_licence_note() {
     local folder=$1 licences="$1/licences" file package source version packages
     mkdir -p "$licences/common-licenses"
-    packages=$(cd "$folder" && for file in lib/*.so* lib/fallback/*.so* lib/plugins/*/*.so; do
+    packages=$(cd "$folder" && for file in lib/*.so* lib/fallback/*.so* lib/plugins/*/*.so lib/translations/*.qm; do
                    echo "$(package_of "$(bundled_origin "$file")") $file"
                done | sort)
     {
@@ -105,7 +107,8 @@ write_licence_note() {
         echo "licence: ../LICENSE."
         echo
         echo "The libraries in lib/ are free software of others, taken as Debian 12 built them and linked"
-        echo "dynamically: each may be replaced by another build of the same library. For each Debian"
+        echo "dynamically: each may be replaced by another build of the same library; so are Qt's"
+        echo "translations in lib/translations/, which the program reads as data. For each Debian"
         echo "package they come from, PACKAGE-copyright.txt is Debian's record of its copyright holders and"
         echo "licences; the licences it names by path are in common-licenses/. The source of each is the"
         echo "Debian 12 source package named beside it, of that version (\"apt-get source SOURCE=VERSION\","
@@ -136,6 +139,7 @@ package_of() {
 bundled_origin() {
     case $1 in
         lib/plugins/*) echo "$portable_qt_plugin_dir/${1#lib/plugins/}" ;;
+        lib/translations/*) echo "$portable_qt_translation_dir/${1#lib/translations/}" ;;
         *) library_path "$(basename "$1")" ;;
     esac
 }
@@ -153,6 +157,8 @@ make_portable_folder() {
     # libraries load; the system's come after, and the user's LD_LIBRARY_PATH cannot come between.
     patchelf --force-rpath --set-rpath '$ORIGIN' "$folder/lib/krv2sge"
     install -m 644 "$project_root/resources/portable/qt.conf" "$project_root/resources/portable/qtlogging.ini" "$folder/lib/"
+    # Qt's translations of its own texts, where qt.conf has Qt look for them.
+    install -D -m 644 -t "$folder/lib/translations" "$portable_qt_translation_dir"/qtbase_*.qm
     portable_qt_plugin_dir="$(dirname "$(library_path libQt6Core.so.6)")/qt6/plugins"
     for plugin in "${portable_qt_plugins[@]}"; do
         install -D -m 644 "$portable_qt_plugin_dir/$plugin" "$folder/lib/plugins/$plugin"

@@ -3,10 +3,11 @@
 source "$project_root/scripts/qt-mingw.sh"
 
 # Qt's host tools (moc, rcc, uic) and CMake packages come from the build machine's own Qt.
-# python3 drives an interactive command prompt on a terminal in the console tests.
+# python3 drives an interactive command prompt on a terminal in the console tests. The zip carries
+# Qt's translations from Debian's package; the tests make German and French with localedef.
 windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
                   wine wine64 fonts-wine fonts-dejavu-core xvfb x11-utils xdotool imagemagick unzip xz-utils
-                  nsis python3)
+                  nsis python3 qt6-translations-l10n locales)
 
 # prepare_windows_build: installs what the cross build needs and gets Qt for MinGW (qt_prefix).
 prepare_windows_build() {
