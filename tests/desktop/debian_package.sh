@@ -68,8 +68,10 @@ echo "Depends: $depends"
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
     [[ ",$depends" == *", $library "* || ",$depends" == *",$library "* ]] || fail "no dependency on $library"
 done
-# Qt's Wayland plugin comes with the package where apt installs what it recommends.
-[ "$(dpkg-deb -f "$package" Recommends)" = qt6-wayland ] || fail "the package recommends \"$(dpkg-deb -f "$package" Recommends)\", not qt6-wayland"
+# Qt's Wayland plugin and its translations come with the package where apt installs what it
+# recommends.
+recommends="qt6-wayland, qt6-translations-l10n"
+[ "$(dpkg-deb -f "$package" Recommends)" = "$recommends" ] || fail "the package recommends \"$(dpkg-deb -f "$package" Recommends)\", not $recommends"
 # apt must find every dependency; this installs nothing.
 apt-get install --simulate --no-install-recommends "$package" >/dev/null || fail "apt-get cannot install the package"
 echo "debian package: 1 passed, 0 failed"

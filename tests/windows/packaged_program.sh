@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks that it holds the program, the DLLs and plugins that it loads,
-# and the licences, and nothing else. Then unpacks it into a new Wine prefix and starts the program
+# Qt's translations as Debian has them, and the licences, and nothing else. Then unpacks it into a new Wine prefix and starts the program
 # from there, with nothing of the build machine on its path, in an X server of its own: its window
 # must appear with its caption, size and frame, and it and its message box must be drawn in the
 # face that the system draws its own message boxes in. That twice: in a prefix with the Windows
@@ -34,7 +34,8 @@ zip="$work/krv2sge-1.0.0.1-windows-x64.zip"
 [ -f "$zip" ] || fail "no $(basename "$zip") was made: $(ls "$work")"
 folder=$(basename "$zip" .zip)
 
-expected=$(sed "s|^|$folder/|" <<'EOF' | sort
+# Qt's translations are those of Debian's package.
+expected=$({ (cd /usr/share/qt6/translations && printf 'translations/%s\n' qtbase_*.qm); cat <<'EOF'; } | sed "s|^|$folder/|" | sort
 krv2sge.exe
 krv2sge.com
 Qt6Core.dll
@@ -52,6 +53,7 @@ licences/GPL-3.txt
 licences/qt6-base-copyright.txt
 licences/gcc-mingw-w64-x86-64-posix-runtime-copyright.txt
 licences/mingw-w64-x86-64-dev-copyright.txt
+licences/qt6-translations-l10n-copyright.txt
 EOF
 )
 files=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
