@@ -15,55 +15,6 @@ dialogcontrols=$1
 setup_title="Korvanth II - SGE $version Setup"
 uninstall_title="Korvanth II - SGE Uninstall"
 
-# controls TITLE: the controls of the windows captioned TITLE, top down (dialogcontrols.cpp). The
-# pages' window is captioned with a blank after its message boxes' caption.
-controls() { clean_wine wine "$dialogcontrols" "$1" 2>/dev/null | tr -d '\r' || true; }
-
-# shows TITLE TEXT: whether a control of TITLE's windows says TEXT.
-shows() { controls "$1" | awk -F'|' -v text="$2" '$6 == text { found = 1 } END { exit !found }'; }
-
-# wait_for TITLE TEXT: until a control of TITLE's windows says TEXT, as it does once a page or
-# message has come.
-wait_for() {
-    local _
-    for _ in $(seq 300); do
-        shows "$1" "$2" && return 0
-        sleep 0.2
-    done
-    fail "no window captioned \"$1\" came to say \"$2\": $(controls "$1")"
-}
-
-# press TITLE LABEL: clicks the button LABEL of the one of TITLE's windows that takes clicks, once
-# it does, where a player's pointer would.
-press() {
-    local place _
-    for _ in $(seq 300); do
-        place=$(controls "$1" | awk -F'|' -v label="$2" '
-            /^window / { usable = $0 == "window 1"; next }
-            usable && $1 == "Button" && $3 == 1 && $6 == label { print $4, $5; exit }')
-        if [ -n "$place" ]; then
-            # shellcheck disable=SC2086 # the two numbers of the place
-            xdotool mousemove $place click 1
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "no button \"$2\" to press in \"$1\": $(controls "$1")"
-}
-
-# checked TITLE LABEL: whether the check box LABEL is checked.
-checked() { controls "$1" | awk -F'|' -v label="$2" '$1 == "Button" && $6 == label { state = $2 } END { exit state != 1 }'; }
-
-# wait_until_closed TITLE: until no window is captioned TITLE.
-wait_until_closed() {
-    local _
-    for _ in $(seq 300); do
-        clean_wine wine "$dialogcontrols" "$1" >/dev/null 2>&1 || return 0
-        sleep 0.2
-    done
-    fail "the window \"$1\" stayed open"
-}
-
 # start_setup: the installer, on its folder page.
 start_setup() {
     clean_wine wine "$installer" >"$work/setup.log" 2>&1 &
