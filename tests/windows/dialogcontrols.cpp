@@ -3,7 +3,7 @@
 // xdotool: X sees only the windows' pixels, Windows knows their texts. The windows come from the
 // top down; each prints "window ENABLED", then one line a visible control:
 // CLASS|CHECKED|ENABLED|X|Y|TEXT, with the centre of the control on the screen, where a click
-// lands on it.
+// lands on it, in UTF-8.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,6 +26,16 @@ std::wstring textOf(HWND control)
     return text;
 }
 
+// The scripts read UTF-8, whatever the code page of the system's language.
+std::string utf8(const std::wstring &text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(size > 0 ? size - 1 : 0));
+    return bytes;
+}
+
 BOOL CALLBACK printControl(HWND control, LPARAM)
 {
     if (!IsWindowVisible(control))
@@ -36,8 +46,8 @@ BOOL CALLBACK printControl(HWND control, LPARAM)
     GetWindowRect(control, &rect);
     const bool checked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED
         && std::wstring(className) == L"Button";
-    std::printf("%ls|%d|%d|%ld|%ld|%ls\n", className, checked ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
-                (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, textOf(control).c_str());
+    std::printf("%s|%d|%d|%ld|%ld|%s\n", utf8(className).c_str(), checked ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
+                (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, utf8(textOf(control)).c_str());
     return TRUE;
 }
 

@@ -7,7 +7,8 @@
 # replace or remove a file it did not make, install a second copy, take the shortcut and the entry
 # from the copy they point at, or change a copy while the editor runs from it; and a copy that
 # 1.0.0.1's installer made is found and replaced. setup.exe and the uninstaller carry the
-# program's icon and are aware of the screen's dots per inch.
+# program's icon and are aware of the screen's dots per inch. Explorer's Open With offers the
+# program for saves, and .sav stays the game's.
 set -euo pipefail
 source "$(dirname "$0")/installertest.sh"
 makensis=$1
@@ -68,10 +69,17 @@ uninstall() {
     check_uninstalled
 }
 
+# The game has made .sav its own and lists its class among those that open saves: the editor is
+# added beside it, and the uninstall leaves it all as it was.
+clean_wine wine reg add "$classes\.sav" /ve /d Korvanth2.SaveGame /f >/dev/null
+clean_wine wine reg add "$classes\.sav\OpenWithProgids" /v Korvanth2.SaveGame /d "" /f >/dev/null
+note_drive
+
 # A new install in the default folder, started, installed over, and uninstalled.
 copy_in "$default_folder"
 run_to_end "$installer" /S
 check_installed
+[ "$(registry_default "$classes\.sav")" = Korvanth2.SaveGame ] || fail "the install took .sav from the game"
 check_program_look "$installed/krv2sge-uninstall.exe"
 start_through_shortcut
 run_to_end "$installer" /S

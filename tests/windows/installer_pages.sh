@@ -37,12 +37,12 @@ install_from_components() {
     [ "${1:-}" != desktop-shortcut ] || xdotool key space
     press "$setup_title " "&Install"
     wait_for "$setup_title " "Completing Korvanth II - SGE Setup"
-    checked "$setup_title " "Run Korvanth II - SGE" || fail "\"Run Korvanth II - SGE\" is not checked on the last page"
+    checked "$setup_title " "&Run Korvanth II - SGE" || fail "\"&Run Korvanth II - SGE\" is not checked on the last page"
 }
 
 # finish_setup [run]: leaves "Run" checked where asked, else unchecks it, and presses Finish.
 finish_setup() {
-    [ "${1:-}" = run ] || press "$setup_title " "Run Korvanth II - SGE"
+    [ "${1:-}" = run ] || press "$setup_title " "&Run Korvanth II - SGE"
     press "$setup_title " "&Finish"
     wait "$setup_pid" || fail "the installer ended with status $?"
 }

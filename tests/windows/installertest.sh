@@ -58,12 +58,16 @@ shortcut="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Korvan
 desktop_shortcut="$(windows_folder USERPROFILE)/Desktop/Korvanth II - SGE.lnk"
 description="Change the gold, wood and oil of the players in a Korvanth II saved game"
 editor_title="Korvanth II - SGE v1.1"
+classes='HKCU\Software\Classes'
+# save_type_state: what the registry says of .sav, the game's class for saves among it.
+save_type_state() { clean_wine wine reg query "$classes\.sav" /s 2>&1 | tr -d '\r' || true; }
 # desktop_shortcut_state: the bytes of the desktop's shortcut of our name, or "none".
 desktop_shortcut_state() { sha256sum <"$desktop_shortcut" 2>/dev/null || echo none; }
 # note_drive: what is on the drive before an install, which the uninstall must leave as it was.
 note_drive() {
     files_before=$(drive_files)
     desktop_before=$(desktop_shortcut_state)
+    save_type_before=$(save_type_state)
 }
 note_drive
 
@@ -91,6 +95,25 @@ check_shortcut() {
     grep -qxF "description $description" <<<"$info" || fail "the shortcut $1 has not the program's description: $info"
 }
 
+# registry_default KEY: the data of the key's default value, or nothing where there is none.
+registry_default() {
+    clean_wine wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '$1 == "(Default)" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
+}
+# has_registry_value KEY NAME
+has_registry_value() { clean_wine wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+
+# check_open_with: Explorer's Open With offers the copy's program for saves, beside the game.
+check_open_with() {
+    local command="\"$folder\\krv2sge.exe\" \"%1\""
+    local key
+    for key in "$classes\Applications\krv2sge.exe" "$classes\krv2sge.sav"; do
+        [ "$(registry_default "$key\shell\open\command")" = "$command" ] \
+            || fail "$key does not open a save with $command: $(registry_default "$key\shell\open\command")"
+    done
+    has_registry_value "$classes\Applications\krv2sge.exe\SupportedTypes" .sav || fail "the program's SupportedTypes lack .sav"
+    has_registry_value "$classes\.sav\OpenWithProgids" krv2sge.sav || fail ".sav's OpenWithProgids lack krv2sge.sav"
+}
+
 # check_installed: the files, the shortcut and exactly one entry, with what Windows shows of it.
 check_installed() {
     diff -r -x krv2sge-uninstall.exe "$staged" "$installed" >"$work/diff.log" \
@@ -103,6 +126,7 @@ check_installed() {
     entry=$(clean_wine wine reg query "$uninstall_key" /s | tr -d '\r')
     entries=$(grep -F 'CurrentVersion\Uninstall\' <<<"$entry" | sed 's/.*\\//' || true)
     [ "$entries" = krv2sge ] || fail "Add or Remove Programs has the entries \"$entries\", not krv2sge alone"
+    check_open_with
     expect_value DisplayName "REG_SZ    Korvanth II - SGE"
     expect_value DisplayVersion "REG_SZ    $version"
     expect_value Publisher "REG_SZ    $publisher"
@@ -130,6 +154,13 @@ check_uninstalled() {
     if clean_wine wine reg query "$key" >/dev/null 2>&1; then
         fail "the uninstaller left the entry in Add or Remove Programs"
     fi
+    local class
+    for class in Applications\\krv2sge.exe krv2sge.sav; do
+        if clean_wine wine reg query "$classes\\$class" >/dev/null 2>&1; then
+            fail "the uninstaller left $classes\\$class"
+        fi
+    done
+    [ "$(save_type_state)" = "$save_type_before" ] || fail "the uninstaller left .sav otherwise than it was: $(save_type_state)"
     local left
     left=$(comm -13 <(echo "$files_before") <(drive_files))
     [ -z "$left" ] || fail "the uninstaller left these files: $left"
@@ -181,8 +212,9 @@ stop_editor() {
 # set by the test that sources this.
 
 # controls TITLE: the controls of the windows captioned TITLE, top down (dialogcontrols.cpp). The
-# pages' window is captioned with a blank after its message boxes' caption.
-controls() { clean_wine wine "$dialogcontrols" "$1" 2>/dev/null | tr -d '\r' || true; }
+# pages' window is captioned with a blank after its message boxes' caption. Wine reads the title,
+# and the texts are read, in UTF-8.
+controls() { clean_wine LC_ALL=C.UTF-8 wine "$dialogcontrols" "$1" 2>/dev/null | tr -d '\r' || true; }
 
 # shows TITLE TEXT: whether a control of TITLE's windows says TEXT.
 shows() { controls "$1" | awk -F'|' -v text="$2" '$6 == text { found = 1 } END { exit !found }'; }
@@ -223,7 +255,7 @@ checked() { controls "$1" | awk -F'|' -v label="$2" '$1 == "Button" && $6 == lab
 wait_until_closed() {
     local _
     for _ in $(seq 300); do
-        clean_wine wine "$dialogcontrols" "$1" >/dev/null 2>&1 || return 0
+        clean_wine LC_ALL=C.UTF-8 wine "$dialogcontrols" "$1" >/dev/null 2>&1 || return 0
         sleep 0.2
     done
     fail "the window \"$1\" stayed open"
