@@ -1,6 +1,6 @@
 // Qt's own texts in the real window speak the language of the system that the test runs in, as
-// the program's start has them: CTest runs it in English, German and French (LANG, and under Wine
-// the Windows language that Wine takes from it). The editor's own texts stay as they are.
+// the program's start has them: CTest runs it in English, German, French and Hebrew (LANG, and
+// under Wine the Windows language that Wine takes from it). The editor's own texts stay as they are.
 #include "editorfixture.h"
 #include "qtplatform.h"
 #include "qttranslations.h"
@@ -45,6 +45,12 @@ const QtTexts qtTexts[] = {
      {QStringLiteral("&Annuler"), QStringLiteral("&Rétablir"), QStringLiteral("Co&uper"), QStringLiteral("Cop&ier"),
       QStringLiteral("Co&ller"), QStringLiteral("Supprimer"), QStringLiteral("Tout sélectionner")},
      {QStringLiteral("Voir dans :"), QStringLiteral("&Nom de fichier :"), QStringLiteral("&Ouvrir"), QStringLiteral("Annuler")}},
+    // A language that Qt writes right to left.
+    {QStringLiteral("he"),
+     {QStringLiteral("&כן"), QStringLiteral("&לא")},
+     {QStringLiteral("&בטל"), QStringLiteral("בצע &שוב"), QStringLiteral("&גזור"), QStringLiteral("הע&תק"),
+      QStringLiteral("ה&דבק"), QStringLiteral("מחק"), QStringLiteral("בחר הכל")},
+     {QStringLiteral("חפש בתוך:"), QStringLiteral("&שם קובץ:"), QStringLiteral("&פתח"), QStringLiteral("ביטול")}},
 };
 
 // The window's own texts, which no language changes.
