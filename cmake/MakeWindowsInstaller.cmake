@@ -1,9 +1,10 @@
 # cmake -Dbuild=BUILD_FOLDER -Dinstaller=SETUP_EXE -P MakeWindowsInstaller.cmake
-# Installs the Windows build beside SETUP_EXE, stripped as the zip's files are, and packs that into
-# the installer, which removes exactly those files again: install.nsh installs them, and
+# Installs the Windows build beside SETUP_EXE, stripped as the zip's files are, and packs that,
+# with the pages' picture made from the program's icon, into the installer, which removes exactly those files again: install.nsh installs them, and
 # remove-files.nsh and then remove-folders.nsh remove them.
 cmake_minimum_required(VERSION 3.21)
 find_program(makensis makensis REQUIRED)
+find_program(convert convert REQUIRED)
 
 # "$INSTDIR" followed by the relative PATH, with Windows' separators.
 function(installed_path path out)
@@ -55,7 +56,16 @@ file(WRITE "${staged}/install.nsh" "${install_lines}")
 file(WRITE "${staged}/remove-files.nsh" "${remove_file_lines}")
 file(WRITE "${staged}/remove-folders.nsh" "${remove_folder_lines}")
 
+# The picture beside the last page: the program's icon on white, the page's own background, drawn
+# at twice the size that the page shows at 100 %, so that it is sharp at 200 % and halves cleanly.
+set(wizard_picture "${staged}/wizard.bmp")
+execute_process(COMMAND "${convert}" -size 328x628 xc:white
+                        "${build}/resources/icons/256x256/org.example.krv2sge.png" -gravity north -geometry +0+96
+                        -composite -type TrueColor "BMP3:${wizard_picture}"
+                COMMAND_ERROR_IS_FATAL ANY)
+
 execute_process(COMMAND "${makensis}" -V2 -INPUTCHARSET UTF8 "-DFILES=${staged}/install.nsh"
+                        "-DWIZARD_PICTURE=${wizard_picture}"
                         "-DREMOVE_FILES=${staged}/remove-files.nsh"
                         "-DREMOVE_FOLDERS=${staged}/remove-folders.nsh" "-DOUTFILE=${installer}" "${build}/installer.nsi"
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -7,10 +7,12 @@
 # desktop shortcut of our name that the player made is left as it is.
 # While the editor runs from the copy, the uninstaller's and the installer's pages say so, with
 # Retry and Cancel, and Cancel ends them on "Aborted" with every file and the entry as they were;
-# with the editor closed, an upgrade and the uninstall through the pages go through.
+# with the editor closed, an upgrade and the uninstall through the pages go through. At 200 % the
+# header's icon is sharp.
 set -euo pipefail
 source "$(dirname "$0")/installertest.sh"
 dialogcontrols=$1
+screenshots=$2
 
 setup_title="Korvanth II - SGE $version Setup"
 uninstall_title="Korvanth II - SGE Uninstall"
@@ -162,6 +164,32 @@ choose_folder "$folder"
 install_from_components desktop-shortcut
 finish_setup
 [ "$(desktop_shortcut_state)" = "$desktop_before" ] || fail "the installer replaced the player's desktop shortcut"
+check_installed
+uninstall_through_pages
+
+# At 200 %, as a player's Windows may be set, the header's icon is drawn from the icon's image of
+# that size: it shows only the colours of that image, on the header's white, where a stretched
+# image shows blends between them. The last page's picture, which the page fits to its own size,
+# is drawn from an image of twice its size at 100 %: its screenshot is saved with the pages'.
+clean_wine wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+stop_clean_wine
+# colours IMAGE GEOMETRY: how many colours the part of the image shows.
+colours() { convert "$1" -crop "$2" +repage -unique-colors -format '%w' info:; }
+# icon_colours: the colours of the program's icon at 64 x 64, and white.
+icon_colours() { convert "$build_dir/resources/icons/64x64/org.example.krv2sge.png" -background white -flatten -unique-colors -format '%w' info:; }
+note_drive
+copy_in "$default_folder"
+start_setup
+window=$(find_window "$setup_title " 20) || fail "no pages at 200 %"
+save_screenshot "$window" "$screenshots/installer-200-percent.png"
+width=$(identify -format '%w' "$screenshots/installer-200-percent.png")
+header_icon="80x80+$((width - 100))+12"
+(( $(colours "$screenshots/installer-200-percent.png" "$header_icon") <= $(icon_colours) )) \
+    || fail "the header's icon at 200 % is stretched: it shows $(colours "$screenshots/installer-200-percent.png" "$header_icon") colours"
+press "$setup_title " "&Next >"
+install_from_components
+save_screenshot "$window" "$screenshots/installer-200-percent-last-page.png"
+finish_setup
 check_installed
 uninstall_through_pages
 echo "windows installer pages: 1 passed, 0 failed"
