@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "console.h"
+#include "desktopplatform.h"
 #include "desktopreach.h"
 #include "desktopfonts.h"
 #include "endrequest.h"
@@ -51,6 +52,7 @@ int run(int &argc, char **argv)
             return *status;
     }
 
+    platform::chooseDesktopPlatform();
     platform::DesktopReach desktopReach;
     QApplication application(argc, argv);
     desktopReach.reached();

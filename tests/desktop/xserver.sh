@@ -7,6 +7,7 @@ xvfb_pid=
 
 # start_xvfb WORK: starts Xvfb at 96 dots per inch on a display it picks itself, and exports DISPLAY.
 start_xvfb() {
+    rm -f "$1/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
@@ -17,7 +18,9 @@ start_xvfb() {
 stop_xvfb() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
+        while kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.1; done
     fi
+    xvfb_pid=
 }
 
 # make_work_folder: a new folder in $work for a script that starts an editor (its process in

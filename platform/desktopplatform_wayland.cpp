@@ -1,0 +1,76 @@
+#include "desktopplatform.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <wayland-client.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// What the compositor offers that decides the platform.
+struct Offers
+{
+    // Its promise to draw the frame of a window that asks for it, which Qt asks for.
+    bool serverSideFrames = false;
+    // Weston's shell: its X11 window manager gives a tool window no keyboard focus.
+    bool westonShell = false;
+};
+
+void noteGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    auto &offers = *static_cast<Offers *>(data);
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        offers.serverSideFrames = true;
+    else if (std::strcmp(interface, "weston_desktop_shell") == 0)
+        offers.westonShell = true;
+}
+
+void ignoreRemovedGlobal(void *, wl_registry *, uint32_t)
+{
+}
+
+Offers offersOf(wl_display *display)
+{
+    static const wl_registry_listener listener{noteGlobal, ignoreRemovedGlobal};
+    Offers offers;
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offers);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    return offers;
+}
+
+// Qt takes X11 itself on an X11 session; and where the Wayland library would only complain that
+// it has no runtime folder, Qt finds no compositor either.
+bool mayReachACompositor()
+{
+    return qgetenv("XDG_SESSION_TYPE") != "x11"
+           && (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || qgetenv("WAYLAND_DISPLAY").startsWith('/'));
+}
+
+} // namespace
+
+// Qt 6.4 frames a window on such a desktop with its own title bar, which centres the caption, cuts
+// it at both ends in a window as narrow as ours, and offers minimise and maximise to a fixed tool
+// window; the desktop's window manager frames it as X11 asks, with a close box only. Weston, and a
+// desktop with neither a frame of its own nor XWayland, still get Qt's: a window that cannot take
+// the keyboard is worse than a short caption.
+void chooseDesktopPlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")
+        || !mayReachACompositor())
+        return;
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return; // no compositor: Qt takes X11 itself
+    const Offers offers = offersOf(display);
+    wl_display_disconnect(display);
+    if (!offers.serverSideFrames && !offers.westonShell)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace platform

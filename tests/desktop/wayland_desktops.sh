@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The built editor on the Wayland desktops that players have, each compositor nested in an X
+# server of the test's own as a player's session starts it, with XWayland: weston, GNOME's mutter,
+# KDE's kwin and sway, and weston without XWayland, as weston starts unless told otherwise. On
+# each the window, the About box and the Load dialog must have a frame: the compositor's own where
+# it offers one (kwin, sway), the desktop's window manager's through XWayland where it offers none
+# (mutter), and Qt's on weston, whose X11 window manager gives a tool window no keyboard focus.
+# Each of them is saved as a screenshot in SCREENSHOT_DIR, for a person to look at.
+# Usage: wayland_desktops.sh PROGRAM SCREENSHOT_DIR
+set -euo pipefail
+# In namespaces of its own the test's X servers are alone: no other X server of the machine, nor
+# a socket that one left behind, can take their display numbers or be taken for theirs.
+if [ "$(id -u)" -eq 0 ] && [ -z "${KRV2SGE_OWN_X_SOCKETS:-}" ]; then
+    exec unshare --mount --net -- env KRV2SGE_OWN_X_SOCKETS=1 bash "$0" "$@"
+fi
+if [ -n "${KRV2SGE_OWN_X_SOCKETS:-}" ]; then
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+fi
+# Nothing of the caller's desktop reaches the compositors or the editor.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE XAUTHORITY
+program=$(realpath "$1")
+screenshots=$2
+here=$(dirname "$0")
+source "$here/xserver.sh"
+source "$here/wayland.sh"
+# sway refuses to run as root: it runs as an ordinary user, as a player runs it.
+as_player() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u nobody -- "$@"
+    else
+        "$@"
+    fi
+}
+
+make_work_folder
+chmod 755 "$work"
+trap 'stop_compositor; stop_session_bus; remove_work_folder' EXIT
+mkdir -p "$screenshots"
+head -c 596 /dev/urandom >"$work/slot1.sav"
+caption='Korvanth II - SGE - File not been modified'
+about_caption='Korvanth II - SGE'
+dialog_caption='Please find your Savegame.'
+
+# Set by each compositor's start: its Wayland socket and runtime folder, its XWayland's display
+# and the file that lets a client on it in, and which frame the editor's windows must get.
+socket=
+runtime=
+xwayland=
+xauthority=
+frame=
+
+# new_runtime DESKTOP: the runtime folder of the session.
+new_runtime() {
+    runtime="$work/runtime-$1"
+    mkdir -m 700 "$runtime"
+    ls /tmp/.X11-unix >"$work/x-sockets-before"
+}
+
+# find_xwayland: the display of the compositor's XWayland, the X socket that it made, and the
+# authority file that it made for it, if any.
+find_xwayland() {
+    local sockets
+    for _ in $(seq 100); do
+        sockets=$(ls /tmp/.X11-unix | grep -vxF -f "$work/x-sockets-before" || true)
+        [ -n "$sockets" ] && break
+        sleep 0.1
+    done
+    [ -n "$sockets" ] || fail "$desktop: no XWayland display: $(tail -n 5 "$work/compositor.log")"
+    xwayland=:$(basename "$(head -n 1 <<<"$sockets")" | tr -d X)
+    xauthority=$(find "$runtime" -maxdepth 1 -type f -name '*auth*' | head -n 1)
+}
+
+start_weston() {
+    new_runtime "$desktop"
+    socket=weston-test
+    printf '[shell]\npanel-position=none\n' >"$work/weston.ini"
+    XDG_RUNTIME_DIR=$runtime weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
+        --socket=$socket --width=${output_size%x*} --height=${output_size#*x} --idle-time=0 "$@" \
+        >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    wait_for_file "$runtime/$socket" weston
+}
+
+start_weston_xwayland() {
+    start_weston --xwayland
+    find_xwayland
+    frame=qt
+}
+
+start_weston_alone() {
+    start_weston
+    xwayland=
+    xauthority=
+    frame=qt
+}
+
+start_mutter() {
+    new_runtime "$desktop"
+    socket=mutter-test
+    XDG_RUNTIME_DIR=$runtime mutter --nested --wayland --wayland-display=$socket >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    wait_for_file "$runtime/$socket" mutter
+    find_xwayland
+    frame=window-manager
+}
+
+# Debian's kwin_wayland holds a capability that a container may not grant; a copy holds none. KWin
+# knows itself by its name.
+start_kwin() {
+    new_runtime "$desktop"
+    socket=kwin-test
+    mkdir -p "$work/kwin"
+    cp "$(command -v kwin_wayland)" "$work/kwin/kwin_wayland"
+    XDG_RUNTIME_DIR=$runtime "$work/kwin/kwin_wayland" --x11-display "$DISPLAY" --socket $socket --xwayland \
+        --width ${output_size%x*} --height ${output_size#*x} >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    wait_for_file "$runtime/$socket" kwin
+    find_xwayland
+    frame=compositor
+}
+
+start_sway() {
+    new_runtime "$desktop"
+    [ "$(id -u)" -ne 0 ] || chown nobody "$runtime"
+    printf 'output * resolution %s bg #3a6ea5 solid_color\nxwayland enable\n' "$output_size" >"$work/sway.conf"
+    chmod 644 "$work/sway.conf"
+    as_player env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" \
+        WLR_BACKENDS=x11 WLR_RENDERER=pixman sway --config "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    # Ended through runuser, which passes the signal on; sway names its socket itself.
+    wait_for_file "$runtime/wayland-*.lock" sway
+    socket=$(basename "$(ls "$runtime"/wayland-*.lock)" .lock)
+    wait_for_file "$runtime/$socket" sway
+    find_xwayland
+    frame=compositor
+}
+
+# start_editor: the editor as the session starts it, with nothing in the environment that picks
+# its platform, and its Wayland requests traced.
+start_editor() {
+    editor_log="$work/$desktop-editor.log"
+    env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
+        DISPLAY="$xwayland" XAUTHORITY="$xauthority" WAYLAND_DEBUG=client \
+        "$program" "$work/slot1.sav" >"$editor_log" 2>&1 &
+    editor_pid=$!
+}
+
+editor_said() { grep -v '^\[ *[0-9.]*\] ' "$editor_log" | tail -n 20; }
+
+# The platform plugin that the editor loaded.
+editor_platform() {
+    awk '$6 ~ /\/platforms\// { sub(/.*\//, "", $6); print $6; exit }' "/proc/$editor_pid/maps"
+}
+
+# x_frame_top WINDOW: how much higher than the window is the frame that the window manager has
+# put it in, its title bar and border; 0 while it has none.
+x_frame_top() {
+    local parent
+    parent=$(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -tree -id "$1" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    if DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -tree -id "$1" | grep -q '^ *Parent window id: .*(the root window)'; then
+        echo 0
+        return
+    fi
+    echo $(($(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -id "$parent" | awk '/^ *Height:/ { print $2 }') \
+            - $(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }')))
+}
+
+# expect_x_frame CAPTION WHAT: on XWayland, a window with that caption appears and the desktop's
+# window manager frames it, with neither minimise nor maximise where it says what it allows.
+expect_x_frame() {
+    local window top actions
+    window=$(DISPLAY=$xwayland XAUTHORITY=$xauthority find_window "$1" 30) \
+        || fail "$desktop: no $2 captioned \"$1\" on XWayland: $(editor_said)"
+    for _ in $(seq 100); do
+        top=$(x_frame_top "$window")
+        [ "${top:-0}" -gt 0 ] && break
+        sleep 0.1
+    done
+    [ "${top:-0}" -gt 0 ] || fail "$desktop: the window manager does not frame the $2"
+    actions=$(DISPLAY=$xwayland XAUTHORITY=$xauthority xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+    ! grep -qE 'MINIMIZE|MAXIMIZE' <<<"$actions" || fail "$desktop: the $2 may be minimised or maximised: $actions"
+}
+
+# expect_wayland_frame CAPTION WHAT COUNT: the editor has given COUNT windows their captions, the
+# last one CAPTION, and the compositor frames each, or else Qt does.
+expect_wayland_frame() {
+    local titles
+    for _ in $(seq 300); do
+        titles=$(wayland_titles "$editor_log")
+        [ "$(wc -l <<<"$titles")" -ge "$3" ] && [ "$(tail -n 1 <<<"$titles")" = "$1" ] && break
+        sleep 0.1
+    done
+    [ "$(tail -n 1 <<<"$titles")" = "$1" ] || fail "$desktop: no $2 captioned \"$1\": $(editor_said)"
+    if [ "$frame" = compositor ]; then
+        for _ in $(seq 100); do
+            [ "$(server_side_frames "$editor_log")" -ge "$3" ] && return 0
+            sleep 0.1
+        done
+        fail "$desktop: the compositor does not frame the $2"
+    fi
+    # Qt's frame lies around the client area: the main window's buffers are larger than it is.
+    [ "$3" -gt 1 ] || qt_frame_around_window || fail "$desktop: the $2 has no frame of Qt's: $(editor_said)"
+}
+
+qt_frame_around_window() {
+    local size buffer
+    for _ in $(seq 100); do
+        size=$(sed -n 's/.* -> xdg_toplevel@[0-9]*\.set_min_size(\([0-9]*\), \([0-9]*\))$/\1 \2/p' "$editor_log" | head -n 1)
+        buffer=$(sed -n 's/.* -> wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, 0, \([0-9]*\), \([0-9]*\),.*/\1 \2/p' "$editor_log" | tail -n 1)
+        [ -n "$size" ] && [ -n "$buffer" ] && break
+        sleep 0.1
+    done
+    [ -n "$buffer" ] && [ "${buffer% *}" -gt "${size% *}" ] && [ "${buffer#* }" -gt $((${size#* } + 10)) ]
+}
+
+# expect_frame CAPTION WHAT COUNT SCREENSHOT BEFORE: the window's frame, and the screenshot once
+# the output shows it.
+expect_frame() {
+    if [ "$frame" = window-manager ]; then
+        expect_x_frame "$1" "$2"
+    else
+        expect_wayland_frame "$1" "$2" "$3"
+    fi
+    output_screenshot "$screenshots/$desktop-$4.png" "$5"
+}
+
+# shown CAPTION COUNT: the editor shows a window with that caption, its COUNT-th, by now.
+shown() {
+    if [ "$frame" = window-manager ]; then
+        DISPLAY=$xwayland XAUTHORITY=$xauthority xdotool search --onlyvisible --name "^$1\$" >/dev/null
+    else
+        [ "$(wayland_titles "$editor_log" | wc -l)" -ge "$2" ] && [ "$(wayland_titles "$editor_log" | tail -n 1)" = "$1" ]
+    fi
+}
+
+# open_with KEYS CAPTION COUNT AREA: the keys typed as a player types them, into the window in AREA
+# of the output, clicked first to give it the focus, until the window with that caption shows.
+open_with() {
+    for _ in $(seq 10); do
+        click_middle_of "$4"
+        xdotool key "$1"
+        for _ in $(seq 20); do
+            shown "$2" "$3" && return 0
+            sleep 0.1
+        done
+    done
+    fail "$desktop: $1 shows no window captioned \"$2\": $(editor_said)"
+}
+
+edit_on() {
+    local platform expected=libqwayland-generic.so
+    output_screenshot "$work/$desktop-empty.png"
+    start_editor
+    [ "$frame" != window-manager ] || expected=libqxcb.so
+    for _ in $(seq 100); do
+        platform=$(editor_platform 2>/dev/null) && [ -n "$platform" ] && break
+        sleep 0.1
+    done
+    [ "$platform" = "$expected" ] || fail "$desktop: the editor loaded ${platform:-no platform}, not $expected: $(editor_said)"
+    local shots="$screenshots/$desktop" area
+    expect_frame "$caption" window 1 window "$work/$desktop-empty.png"
+    area=$(changed_area "$work/$desktop-empty.png" "$shots-window.png")
+    open_with alt+a "$about_caption" 2 "$area"
+    expect_frame "$about_caption" "About box" 2 about "$shots-window.png"
+    xdotool key Return
+    open_with alt+l "$dialog_caption" 3 "$area"
+    expect_frame "$dialog_caption" "Load dialog" 3 load-dialog "$shots-about.png"
+    xdotool key Escape
+    kill "$editor_pid"
+    wait "$editor_pid" 2>/dev/null || true
+    editor_pid=
+    echo "-- $desktop: $platform, framed by the $frame"
+}
+
+start_session_bus
+passed=0
+# Each desktop has an X server of its own: one that kwin has left takes no new client.
+for desktop in ${KRV2SGE_DESKTOPS:-weston mutter kwin sway weston-without-xwayland}; do
+    start=$SECONDS
+    start_xvfb "$work"
+    case $desktop in
+        weston) start_weston_xwayland ;;
+        weston-without-xwayland) start_weston_alone ;;
+        *) "start_$desktop" ;;
+    esac
+    edit_on
+    stop_compositor
+    stop_xvfb
+    passed=$((passed + 1))
+    echo "-- $desktop: $((SECONDS - start)) s"
+done
+echo "wayland desktops: $passed passed, 0 failed (screenshots in $screenshots)"
