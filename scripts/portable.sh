@@ -16,12 +16,14 @@ portable_system_libraries=(
     libfontconfig.so.1 libfreetype.so.6 libexpat.so.1)
 
 # The Qt plugins that the program loads on an X11 or a Wayland desktop: the platform, on Wayland
-# its window shell (xdg-shell) and title bar, and the input methods (compose keys, IBus). Without
-# OpenGL in its window, neither platform loads a GL integration.
+# its window shell (xdg-shell), title bar and the EGL integration without which Qt 6.4 draws no
+# title bar, though the window itself draws without OpenGL, and the input methods (compose keys,
+# IBus).
 portable_qt_plugins=(platforms/libqxcb.so
                      platforms/libqwayland-generic.so
                      wayland-shell-integration/libxdg-shell.so
                      wayland-decoration-client/libbradient.so
+                     wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
                      platforminputcontexts/libcomposeplatforminputcontextplugin.so
                      platforminputcontexts/libibusplatforminputcontextplugin.so)
 # Opened by Qt's xcb plugin while it runs, for cursor themes, where ldd does not see it.

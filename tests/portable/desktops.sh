@@ -10,7 +10,8 @@
 # 11, below the floor, the launcher must say so in one line, with getconf and ldd and without.
 # The X server runs outside, its socket shared with the chroots; on the Wayland desktop weston
 # draws into a window of it (weston's headless back end takes no input), and the editor is given
-# no X display. The chroots are kept in CACHE and made again when their recipe changes.
+# no X display: its window must have Qt's frame there, which CACHE/screenshots/ shows. The chroots
+# are kept in CACHE and made again when their recipe changes.
 # Usage: desktops.sh TARBALL CACHE
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -110,9 +111,11 @@ save_y=132
 origin_x=0
 origin_y=0
 
-# click_at X Y: a click at that point of the editor's window.
+# click_at X Y: a click at that point of the editor's window. The pointer comes from outside
+# weston's window, since weston follows it only once it has entered.
 click_at() {
-    xdotool mousemove --window "$window" $((origin_x + $1)) $((origin_y + $2)) click 1
+    [ "$desktop" != bookworm-wayland ] || xdotool mousemove --window "$window" 700 500 sleep 0.1
+    xdotool mousemove --window "$window" $((origin_x + $1)) $((origin_y + $2)) sleep 0.1 click 1
 }
 
 # The clipboard as a program of the desktop reads it.
@@ -174,16 +177,19 @@ desktop_session() {
     fi
 }
 
-# start_weston ROOT: weston as the player in the chroot, its kiosk shell centring the editor's
-# window in its own, which it draws into the X server; sets window to that X window.
+# start_weston ROOT: weston as the player in the chroot, with the desktop shell that a player has,
+# on a black background and without its panel or its keyboard on the screen, drawing into the X
+# server; sets window to that X window. Its kiosk shell would have the window fill the screen,
+# and Qt draws no frame there.
 start_weston() {
     local root=$1
     rm -rf "${root:?}$runtime_dir"
     mkdir -p "$root$runtime_dir"
     chmod 700 "$root$runtime_dir"
     chroot "$root" chown player "$runtime_dir"
-    as_player "$root" env XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman \
-        --shell=kiosk-shell.so --socket=$wayland_socket --width=640 --height=480 --idle-time=0 \
+    printf '[shell]\nbackground-color=0xff000000\npanel-position=none\n[input-method]\npath=\n' >"$root$player_home/weston.ini"
+    as_player "$root" env XDG_RUNTIME_DIR=$runtime_dir weston --config=$player_home/weston.ini \
+        --backend=x11-backend.so --use-pixman --socket=$wayland_socket --width=640 --height=480 --idle-time=0 \
         >"$work/weston.log" 2>&1 &
     for _ in $(seq 100); do [ -S "$root$runtime_dir/$wayland_socket" ] && break; sleep 0.1; done
     [ -S "$root$runtime_dir/$wayland_socket" ] || fail "$desktop: weston did not start: $(tail -n 5 "$work/weston.log")"
@@ -205,21 +211,36 @@ wayland_caption_is() {
 }
 
 # find_wayland_window CAPTION: waits for the editor's window in weston's, with that caption and as
-# large as it is on X, and sets the origin to its place.
+# large as it is on X inside the frame that Qt draws around it, and sets the origin to the place of
+# its client area: Qt's frame is as wide at the bottom as at the sides, and higher at the top.
 find_wayland_window() {
-    local bounds=
+    local bounds= size width height side
     for _ in $(seq 120); do
         editor_pid=$(pgrep -n -f "^$player_home/$folder_name/lib/krv2sge") || true
-        # What is not weston's black background: the window, in WIDTHxHEIGHT+X+Y.
-        bounds=$(import -window "$window" png:- | convert - -format '%@' info: 2>/dev/null)
-        [ -n "$editor_pid" ] && [ "${bounds%%+*}" = "$x_window_size" ] && wayland_caption_is "$1" && break
+        # What is not weston's black background but its pointer in the corner, which it draws
+        # anew as the window comes: the window, in WIDTHxHEIGHT+X+Y.
+        bounds=$(import -window "$window" png:- |
+                     convert - -fill black -draw 'rectangle 0,0 31,31' -format '%@' info: 2>/dev/null)
+        size=${bounds%%+*}
+        width=${size%x*}
+        height=${size#*x}
+        [ -n "$editor_pid" ] && framed "$width" "$height" && wayland_caption_is "$1" && break
         sleep 0.5
     done
     [ -n "$editor_pid" ] || fail "$desktop: the editor did not start: $(editor_said)"
-    [ "${bounds%%+*}" = "$x_window_size" ] || fail "$desktop: the window is ${bounds%%+*}, not $x_window_size as on X: $(editor_said)"
+    framed "$width" "$height" || fail "$desktop: the window is $size, not $x_window_size in a frame: $(editor_said)"
     wayland_caption_is "$1" || fail "$desktop: the window's caption is not \"$1\": $(editor_said)"
-    origin_x=$(echo "$bounds" | cut -d+ -f2)
-    origin_y=$(echo "$bounds" | cut -d+ -f3)
+    side=$(((width - ${x_window_size%x*}) / 2))
+    origin_x=$(($(echo "$bounds" | cut -d+ -f2) + side))
+    origin_y=$(($(echo "$bounds" | cut -d+ -f3) + height - ${x_window_size#*x} - side))
+    mkdir -p "$cache/screenshots"
+    import -window "$window" -define png:exclude-chunks=date,time "$cache/screenshots/$desktop.png"
+}
+
+# framed WIDTH HEIGHT: a window of that size is the editor's, as large as on X, in a frame with a
+# title bar.
+framed() {
+    [ "${1:-0}" -gt "${x_window_size%x*}" ] && [ "${2:-0}" -gt $((${x_window_size#*x} + 10)) ]
 }
 
 # check_fixed_size: the editor asks weston for a window that can be neither smaller nor larger than
