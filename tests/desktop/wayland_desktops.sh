@@ -233,6 +233,40 @@ shown() {
     fi
 }
 
+# closed CAPTION COUNT: the window with that caption is gone, the COUNT-th of the editor's to go.
+closed() {
+    if [ "$frame" = window-manager ]; then
+        ! DISPLAY=$xwayland XAUTHORITY=$xauthority xdotool search --onlyvisible --name "^$1\$" >/dev/null
+    else
+        [ "$(grep -cE ' -> xdg_toplevel@[0-9]+\.destroy\(\)$' "$editor_log")" -ge "$2" ]
+    fi
+}
+
+# close_with KEY CAPTION COUNT: the key typed until the window with that caption has gone, since
+# the compositor may give it the keyboard only after the first.
+close_with() {
+    for _ in $(seq 10); do
+        xdotool key "$1"
+        for _ in $(seq 20); do
+            closed "$2" "$3" && return 0
+            sleep 0.1
+        done
+    done
+    fail "$desktop: $1 does not close the window captioned \"$2\": $(editor_said)"
+}
+
+# stop_editor: the editor ends when asked, as the desktop asks it when the player logs out.
+stop_editor() {
+    kill "$editor_pid"
+    for _ in $(seq 100); do
+        kill -0 "$editor_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    ! kill -0 "$editor_pid" 2>/dev/null || fail "$desktop: the editor did not end when asked"
+    wait "$editor_pid" 2>/dev/null || true
+    editor_pid=
+}
+
 # open_with KEYS CAPTION COUNT AREA: the keys typed as a player types them, into the window in AREA
 # of the output, clicked first to give it the focus, until the window with that caption shows.
 open_with() {
@@ -262,13 +296,11 @@ edit_on() {
     area=$(changed_area "$work/$desktop-empty.png" "$shots-window.png")
     open_with alt+a "$about_caption" 2 "$area"
     expect_frame "$about_caption" "About box" 2 about "$shots-window.png"
-    xdotool key Return
+    close_with Return "$about_caption" 1
     open_with alt+l "$dialog_caption" 3 "$area"
     expect_frame "$dialog_caption" "Load dialog" 3 load-dialog "$shots-about.png"
-    xdotool key Escape
-    kill "$editor_pid"
-    wait "$editor_pid" 2>/dev/null || true
-    editor_pid=
+    close_with Escape "$dialog_caption" 2
+    stop_editor
     echo "-- $desktop: $platform, framed by the $frame"
 }
 
