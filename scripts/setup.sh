@@ -7,15 +7,16 @@ project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$project_root/build"
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libwayland-dev fonts-dejavu-core)
+# The Wayland desktops that the window is tested on, nested in Xvfb, with their XWayland, KDE's
+# own frame, and Qt's Wayland platform.
+wayland_test_packages=(qt6-wayland weston mutter kwin-wayland kwin-style-breeze sway xwayland dbus-daemon
+                       libgl1-mesa-dri)
 # For the tests: installing, packaging and checking the package, the real window, clang-tidy,
 # the fuzzers' clang, the locales' sources, from which the command line's tests make German
-# and French with localedef, Qt's translations, which the window speaks them with, and the
-# Wayland desktops, with their XWayland and KDE's own frame.
+# and French with localedef, and Qt's translations, which the window speaks them with.
 test_packages=(desktop-file-utils appstream libxml2-utils groff-base dpkg-dev lintian file
                xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev locales
-               qt6-translations-l10n
-               qt6-wayland weston mutter kwin-wayland kwin-style-breeze sway xwayland dbus-daemon
-               libgl1-mesa-dri)
+               qt6-translations-l10n "${wayland_test_packages[@]}")
 # For the benchmarks in bench/: hyperfine and Debian's Python for the command line's; an X server
 # and xev, weston for Wayland, and valgrind's instruction counts for the start-up's.
 bench_packages=(hyperfine python3 xvfb x11-utils weston valgrind)
