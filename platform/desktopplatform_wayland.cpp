@@ -58,7 +58,7 @@ bool mayReachACompositor()
 // it at both ends in a window as narrow as ours, and offers minimise and maximise to a fixed tool
 // window; the desktop's window manager frames it as X11 asks, with a close box only. Weston, and a
 // desktop with neither a frame of its own nor XWayland, still get Qt's: a window that cannot take
-// the keyboard is worse than a short caption.
+// the keyboard is worse than a cut caption.
 void chooseDesktopPlatform()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")

@@ -135,11 +135,11 @@ start_sway() {
     frame=compositor
 }
 
-# start_editor: the editor as the session starts it, with nothing in the environment that picks
-# its platform, and its Wayland requests traced.
+# start_editor [VARIABLE=VALUE...]: the editor as the session starts it, with nothing else in the
+# environment that picks its platform, and its Wayland requests traced.
 start_editor() {
     editor_log="$work/$desktop-editor.log"
-    env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
+    env "$@" XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
         DISPLAY="$xwayland" XAUTHORITY="$xauthority" WAYLAND_DEBUG=client \
         "$program" "$work/slot1.sav" >"$editor_log" 2>&1 &
     editor_pid=$!
@@ -150,6 +150,16 @@ editor_said() { grep -v '^\[ *[0-9.]*\] ' "$editor_log" | tail -n 20; }
 # The platform plugin that the editor loaded.
 editor_platform() {
     awk '$6 ~ /\/platforms\// { sub(/.*\//, "", $6); print $6; exit }' "/proc/$editor_pid/maps"
+}
+
+# expect_platform PLUGIN: the editor has loaded that platform plugin.
+expect_platform() {
+    local platform
+    for _ in $(seq 100); do
+        platform=$(editor_platform 2>/dev/null) && [ -n "$platform" ] && break
+        sleep 0.1
+    done
+    [ "$platform" = "$1" ] || fail "$desktop: the editor loaded ${platform:-no platform}, not $1: $(editor_said)"
 }
 
 # x_frame_top WINDOW: how much higher than the window is the frame that the window manager has
@@ -282,15 +292,11 @@ open_with() {
 }
 
 edit_on() {
-    local platform expected=libqwayland-generic.so
+    local platform=libqwayland-generic.so
     output_screenshot "$work/$desktop-empty.png"
     start_editor
-    [ "$frame" != window-manager ] || expected=libqxcb.so
-    for _ in $(seq 100); do
-        platform=$(editor_platform 2>/dev/null) && [ -n "$platform" ] && break
-        sleep 0.1
-    done
-    [ "$platform" = "$expected" ] || fail "$desktop: the editor loaded ${platform:-no platform}, not $expected: $(editor_said)"
+    [ "$frame" != window-manager ] || platform=libqxcb.so
+    expect_platform $platform
     local shots="$screenshots/$desktop" area
     expect_frame "$caption" window 1 window "$work/$desktop-empty.png"
     area=$(changed_area "$work/$desktop-empty.png" "$shots-window.png")
@@ -301,7 +307,16 @@ edit_on() {
     expect_frame "$dialog_caption" "Load dialog" 3 load-dialog "$shots-about.png"
     close_with Escape "$dialog_caption" 2
     stop_editor
-    echo "-- $desktop: $platform, framed by the $frame"
+    if [ "$frame" = window-manager ]; then
+        # The platform that a player names stands.
+        start_editor QT_QPA_PLATFORM=wayland
+        expect_platform libqwayland-generic.so
+        stop_editor
+    fi
+    case $frame in
+        qt) echo "-- $desktop: $platform, in Qt's frame" ;;
+        *) echo "-- $desktop: $platform, in the $frame's frame" ;;
+    esac
 }
 
 start_session_bus
