@@ -111,11 +111,22 @@ save_y=132
 origin_x=0
 origin_y=0
 
-# click_at X Y: a click at that point of the editor's window. The pointer comes from outside
-# weston's window, since weston follows it only once it has entered.
+# click_at X Y: a click at that point of the editor's window.
 click_at() {
+    point_at $((origin_x + $1)) $((origin_y + $2))
+    xdotool click 1
+}
+
+# point_at X Y: the pointer at that point of the window, come from outside it, since weston
+# follows the pointer only once it has entered its window.
+point_at() {
     [ "$desktop" != bookworm-wayland ] || xdotool mousemove --window "$window" 700 500 sleep 0.1
-    xdotool mousemove --window "$window" $((origin_x + $1)) $((origin_y + $2)) sleep 0.1 click 1
+    xdotool mousemove --window "$window" "$1" "$2" sleep 0.1
+}
+
+# park_pointer: the pointer in weston's top left corner, where weston draws it, out of the way.
+park_pointer() {
+    point_at 0 0
 }
 
 # The clipboard as a program of the desktop reads it.
@@ -217,8 +228,9 @@ find_wayland_window() {
     local bounds= size width height side
     for _ in $(seq 120); do
         editor_pid=$(pgrep -n -f "^$player_home/$folder_name/lib/krv2sge") || true
-        # What is not weston's black background but its pointer in the corner, which it draws
-        # anew as the window comes: the window, in WIDTHxHEIGHT+X+Y.
+        # What is not weston's black background but its pointer, parked in the corner: the
+        # window, in WIDTHxHEIGHT+X+Y.
+        park_pointer
         bounds=$(import -window "$window" png:- |
                      convert - -fill black -draw 'rectangle 0,0 31,31' -format '%@' info: 2>/dev/null)
         size=${bounds%%+*}
