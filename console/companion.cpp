@@ -3,6 +3,8 @@
 // command line as typed (so --help names the program as the player did) and the prompt's own
 // handles, waits for it and passes its status on. Where it only opens the window, it starts the
 // window and returns at once, as the .exe alone would.
+// A change that it waits for ends with it: killed, or stopped by Ctrl+C, the companion takes the
+// .exe with it, so that no change lands after the prompt has seen the companion end.
 // It loads no Qt, so that it adds next to nothing to the .exe's own start.
 #include <windows.h>
 
@@ -78,6 +80,7 @@ std::wstring lastErrorText()
 // Started with the prompt's handles, where it must print into the prompt's console or its pipes.
 // Detached from the console as a window program is on Windows: Wine would hand it the console,
 // where its Qt's warnings would wait while the prompt reads the keyboard, and no window appear.
+// Started suspended where it is waited for, so that it runs nothing before it is in the job.
 bool startProgram(const std::wstring &program, bool withOwnHandles, PROCESS_INFORMATION &started)
 {
     std::wstring commandLine = GetCommandLineW();
@@ -89,9 +92,50 @@ bool startProgram(const std::wstring &program, bool withOwnHandles, PROCESS_INFO
         startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, withOwnHandles, DETACHED_PROCESS,
-                          nullptr, nullptr, &startup, &started)
+    const DWORD flags = DETACHED_PROCESS | (withOwnHandles ? CREATE_SUSPENDED : 0);
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, withOwnHandles, flags, nullptr,
+                          nullptr, &startup, &started)
            != 0;
+}
+
+// The job that the waited-for program runs in: the system ends it once the last handle to the
+// job is closed, which it does for a companion that was killed, too.
+HANDLE jobEndingWithThisProgram()
+{
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+HANDLE changeJob = nullptr;
+
+// Ctrl+C or the console's close: the change ends here, and the wait for it with it, before the
+// companion ends; the system's own handling would end the companion alone.
+BOOL WINAPI endTheChange(DWORD)
+{
+    TerminateJobObject(changeJob, STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+// Where the system gives no job (one that runs this companion may forbid jobs of its own), the
+// program still runs, as before.
+void tieToThisProgram(const PROCESS_INFORMATION &started)
+{
+    const HANDLE job = jobEndingWithThisProgram();
+    if (job != nullptr && AssignProcessToJobObject(job, started.hProcess)) {
+        changeJob = job;
+        SetConsoleCtrlHandler(endTheChange, TRUE);
+    } else if (job != nullptr) {
+        CloseHandle(job);
+    }
+    ResumeThread(started.hThread);
 }
 
 DWORD statusOnceEnded(const PROCESS_INFORMATION &started)
@@ -113,6 +157,8 @@ int wmain(int argc, wchar_t **argv)
         writeError(L"krv2sge: " + program + L" could not be started: " + lastErrorText());
         return failureStatus;
     }
+    if (waits)
+        tieToThisProgram(started);
     const DWORD status = waits ? statusOnceEnded(started) : 0;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

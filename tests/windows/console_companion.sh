@@ -5,10 +5,13 @@
 # back, leave its status in %ERRORLEVEL% and change the save; no argument, or a save alone, must
 # give the prompt back at once with the window open. What each mode prints, sent to a file by the
 # prompt and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF.
-# Usage: console_companion.sh CPACK BUILD_DIR
+# A change that waits for another's hold on the save and is stopped by Ctrl+C at the prompt, or
+# whose companion is killed, must not land once the hold is let go: krv2sge.exe ends with it.
+# Usage: console_companion.sh CPACK BUILD_DIR HOLDFILE
 set -euo pipefail
 cpack=$1
 build_dir=$2
+holdfile=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../desktop/xserver.sh"
 source "$here/cleanwine.sh"
@@ -132,6 +135,87 @@ $(cat "$work/differences")"
 [ "$(od -An -tu4 -j 504 -N 4 "$saves/slot1.sav" | tr -d ' ') $(od -An -tu4 -j 568 -N 4 "$saves/slot1.sav" | tr -d ' ')" = "5000 0" ] ||
     check "the change typed at the prompt is not on the disk"
 cmp -s "$saves/slot1.bak" "$work/original/slot1.sav" || check "the backup is not the save as it was"
+
+# hold_save: another change holds C:\saves\slot1.sav, until let_go_of_the_save.
+hold_save() {
+    rm -f "$work/hold" "$work/held"
+    mkfifo "$work/hold"
+    in_prefix wine "$holdfile" --change 'C:\saves\slot1.sav' <"$work/hold" >"$work/held" 2>&1 &
+    holder=$!
+    exec {hold_input}>"$work/hold"
+    until grep -q '^held' "$work/held"; do
+        kill -0 "$holder" 2>/dev/null || fail "the save could not be held: $(cat "$work/held")"
+        sleep 0.1
+    done
+}
+# A line rather than the end of the input, which a program started meanwhile keeps open.
+let_go_of_the_save() {
+    printf '\n' >"$work/hold"
+    wait "$holder" || fail "the save could not be let go: $(cat "$work/held")"
+    exec {hold_input}>&-
+}
+# The processes of this test's prefix that run a program, krv2sge.exe or krv2sge.com, for the
+# change of gold to 7777, found by the file they have mapped (Wine shows both under the command
+# line that the companion passes on): a script, so that the prompt's checks run it too.
+printf '%s\n' 'for pid in $(pgrep -f -- "--gold 7777"); do' \
+    "    tr '\\0' '\\n' <\"/proc/\$pid/environ\" 2>/dev/null | grep -qxF \"WINEPREFIX=$prefix\" &&" \
+    '        grep -q "/$1\$" "/proc/$pid/maps" 2>/dev/null && echo "$pid"' \
+    'done' 'exit 0' >"$work/processes"
+prefix_processes() {
+    bash "$work/processes" "$1"
+}
+# unchanged WHEN: the save as it was, with no backup, and no krv2sge.exe left to change it.
+unchanged() {
+    [ -z "$(prefix_processes krv2sge.exe)" ] || check "krv2sge.exe still runs $1"
+    cmp -s "$saves/slot1.sav" "$work/original/slot1.sav" || check "the change landed $1"
+    [ ! -e "$saves/slot1.bak" ] || check "a backup was made $1"
+}
+# Longer than a change waits for the hold.
+longer_than_the_wait=5
+
+# Killed while the change waits: the caller sees the companion end, and the change with it.
+make_save "$saves"
+rm -f "$saves/slot1.bak"
+hold_save
+(cd "$saves" && in_prefix wine "C:\\$folder\\krv2sge.com" --player 2 --gold 7777 slot1.sav) >"$work/killed.txt" 2>&1 &
+caller=$!
+for _ in $(seq 600); do
+    [ -z "$(prefix_processes krv2sge.exe)" ] || break
+    sleep 0.1
+done
+companion=$(prefix_processes krv2sge.com)
+if [ -n "$companion" ] && [ -n "$(prefix_processes krv2sge.exe)" ]; then
+    kill -KILL $companion
+else
+    check "the companion started no krv2sge.exe: $(cat "$work/killed.txt")"
+fi
+status_seen=0
+wait "$caller" || status_seen=$?
+[ "$status_seen" = 137 ] || check "the killed companion ended with status $status_seen, not 137"
+let_go_of_the_save
+sleep "$longer_than_the_wait"
+unchanged "after its companion was killed"
+
+# Ctrl+C at the prompt while the change waits: the companion ends, and the change does not land
+# once the hold is let go, with the prompt's terminal still open. Wine's console ends with the
+# Ctrl+C, where a Windows prompt would come back.
+make_save "$saves"
+rm -f "$saves/slot1.bak"
+hold_save
+printf '%s\n' 'krv2sge --player 2 --gold 7777 slot1.sav' '^C' >"$work/typed"
+printf 'bash %q krv2sge.exe | grep -q . && sleep 1\n' "$work/processes" >"$work/waiting"
+printf '%s\n' "for _ in \$(seq 600); do bash $(printf %q "$work/processes") krv2sge.com | grep -q . || break; sleep 0.1; done" \
+    "echo >$(printf %q "$work/hold")" "sleep $longer_than_the_wait" >"$work/let-go"
+(cd "$saves" && in_prefix python3 "$here/prompt.py" --interrupt-when "sh $work/waiting" --check "sh $work/let-go" \
+     "$prompt" "$work/typed" wine cmd) >"$work/shown" 2>"$work/prompt.log" ||
+    check "Ctrl+C at the prompt: $(cat "$work/prompt.log")"
+# Let go here where the prompt's check did not come to it.
+if kill -0 "$holder" 2>/dev/null; then
+    timeout 10 sh -c 'echo >"$1"' sh "$work/hold" || true
+fi
+wait "$holder" || check "the save could not be let go: $(cat "$work/held")"
+exec {hold_input}>&-
+unchanged "after Ctrl+C at the prompt"
 
 if [ "$failures" -ne 0 ]; then
     echo "console companion: $failures failed"

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Types lines into an interactive command prompt on a terminal of its own, as a player does.
 
-Usage: prompt.py [--check SHELL_COMMAND] PROMPT LINES_FILE COMMAND...
+Usage: prompt.py [--check SHELL_COMMAND] [--interrupt-when SHELL_COMMAND] PROMPT LINES_FILE COMMAND...
 
 Starts COMMAND (such as `wine cmd`) on a new pseudo-terminal, waits for PROMPT to begin a line,
 then types each line of LINES_FILE, each once the prompt has come back after the one before, and
-last `exit`. Prints what the terminal showed from the first prompt to the last, with the terminal's
-control sequences taken out and its lines ending in a plain newline. Ends with status 1 where a
-prompt does not come back within a minute, or where SHELL_COMMAND, run once the last line's prompt
-is back and before `exit` (which ends what the prompt started on its terminal), fails.
+last `exit`. A line "^C" is not typed: once SHELL_COMMAND of --interrupt-when succeeds (it is
+tried until it does, for a minute at most), Ctrl+C is pressed, as a player stops the command typed
+on the line before; the prompt is waited for after it, but for a "^C" on the last line, since
+Wine's console ends with a Ctrl+C. Prints what the terminal showed from the first prompt to the
+last, with the terminal's control sequences taken out and its lines ending in a plain newline.
+Ends with status 1 where a prompt does not come back within a minute, or where SHELL_COMMAND of
+--check, run once the last line's prompt is back (or its Ctrl+C pressed) and before `exit` (which
+ends what the prompt started on its terminal), fails.
 """
 import argparse
 import fcntl
@@ -47,6 +51,11 @@ class Terminal:
         self.pid, self.fd = start_on_terminal(command)
         self.prompt = prompt
         self.output = b""
+        self.exited = False
+
+    def ended(self):
+        self.exited = self.exited or os.waitpid(self.pid, os.WNOHANG) != (0, 0)
+        return self.exited
 
     def prompts_shown(self):
         text = shown_text(self.output)
@@ -74,6 +83,14 @@ class Terminal:
         self.wait_for_console_to_read_keys()
         os.write(self.fd, line.encode() + b"\r")
 
+    def press_ctrl_c(self, when):
+        deadline = time.monotonic() + PROMPT_WAIT_SECONDS
+        while subprocess.run(["sh", "-c", when], stdout=sys.stderr, check=False).returncode != 0:
+            if time.monotonic() > deadline:
+                sys.exit(f"prompt.py: this never came true, to press Ctrl+C: {when}")
+            self.read_some(0.1)
+        os.write(self.fd, b"\x03")
+
     # The console reads each key itself once it has taken the terminal out of its line mode; what
     # is typed before that, the terminal would echo and turn into other keys.
     def wait_for_console_to_read_keys(self):
@@ -86,7 +103,7 @@ class Terminal:
     # Read on while the prompt ends, so that nothing it still writes can fill the terminal and hold it.
     def wait_for_end(self):
         deadline = time.monotonic() + PROMPT_WAIT_SECONDS
-        while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
+        while not self.ended():
             if time.monotonic() > deadline:
                 os.kill(self.pid, signal.SIGKILL)
                 sys.stdout.write(self.transcript())
@@ -103,6 +120,7 @@ class Terminal:
 def main():
     arguments = argparse.ArgumentParser()
     arguments.add_argument("--check")
+    arguments.add_argument("--interrupt-when", default="true")
     arguments.add_argument("prompt")
     arguments.add_argument("lines_file")
     arguments.add_argument("command", nargs=argparse.REMAINDER)
@@ -111,11 +129,18 @@ def main():
         typed = lines.read().splitlines()
     terminal = Terminal(options.command, options.prompt)
     terminal.read_until_prompt_number(1, "the start")
-    for number, line in enumerate(typed, start=2):
-        terminal.type_line(line)
-        terminal.read_until_prompt_number(number, line)
+    prompts = 1
+    for number, line in enumerate(typed):
+        if line == "^C":
+            terminal.press_ctrl_c(options.interrupt_when)
+        else:
+            terminal.type_line(line)
+        if typed[number + 1 : number + 2] != ["^C"] and (line != "^C" or number + 1 < len(typed)):
+            prompts += 1
+            terminal.read_until_prompt_number(prompts, line)
     checked = options.check is None or subprocess.run(["sh", "-c", options.check], stdout=sys.stderr, check=False).returncode == 0
-    terminal.type_line("exit")
+    if not terminal.ended():
+        terminal.type_line("exit")
     terminal.wait_for_end()
     sys.stdout.write(terminal.transcript())
     if not checked:
