@@ -41,6 +41,7 @@ QString description()
            u"command line the player and the amounts are plain whole numbers, digits alone,\n"
            u"whatever the locale.\n\nExamples:\n"
            u"  krv2sge --show slot1.sav\n"
+           u"  krv2sge --show *.sav\n"
            u"  krv2sge --player 2 --gold 5000 --oil 0 slot1.sav"_s;
 }
 
@@ -53,9 +54,12 @@ QString exitStatuses()
            u"  1  A failure, told in one line: the save is missing, cannot be read or\n"
            u"     written, is too short for the player, would be its own backup or is held\n"
            u"     by another change; the player is not from 1 to 8, an amount is above its\n"
-           u"     limit, or the output could not be written.\n"
+           u"     limit, or the output could not be written (the line says where a change\n"
+           u"     was saved all the same). --show of several saves ends with the worst\n"
+           u"     status of them.\n"
            u"  2  A misuse: an unknown option, an option given twice, a number that is not\n"
-           u"     plain digits, options that do not go together, or no save named."_s;
+           u"     plain digits, options that do not go together, no save named, or several\n"
+           u"     for a change."_s;
 }
 
 bool isPlainDigits(const QString &value)
@@ -109,7 +113,7 @@ public:
 
     /// Why the options cannot be taken; empty when they can. Each number's form is checked before
     /// the save's name is asked for: "--player s.sav" names no player, rather than no save.
-    [[nodiscard]] QString misuse(const QCommandLineParser &parser, const QString &saveFile) const
+    [[nodiscard]] QString misuse(const QCommandLineParser &parser, const QStringList &saveFiles) const
     {
         if (const QString repeated = repeatedOption(parser); !repeated.isEmpty())
             return u"--"_s + repeated + u" can be given only once."_s;
@@ -119,15 +123,19 @@ public:
             return u"--show changes nothing: leave out --player, --gold, --wood and --oil."_s;
         if (!parser.isSet(m_show) && !parser.isSet(m_player.option))
             return u"--gold, --wood and --oil change the player that --player names."_s;
-        if (saveFile.isEmpty())
+        if (saveFiles.isEmpty() || saveFiles.contains(QString()))
             return u"Name the save file."_s;
+        // A change stopped half way through several saves would leave a script to find out which.
+        if (!parser.isSet(m_show) && saveFiles.size() > 1)
+            return u"--player changes one save at a time: name only one."_s;
         return {};
     }
 
-    [[nodiscard]] cli::SaveCommand command(const QCommandLineParser &parser, const QString &path,
-                                           const QString &name) const
+    [[nodiscard]] cli::SaveCommand command(const QCommandLineParser &parser, const QString &name) const
     {
         cli::SaveCommand saveCommand;
+        // The open-file dialog, too, answers a full path.
+        const QString path = QFileInfo(name).absoluteFilePath();
         saveCommand.kind = parser.isSet(m_show) ? cli::SaveCommand::Kind::Show : cli::SaveCommand::Kind::Change;
         saveCommand.saveFile = path;
         saveCommand.saveFileName = name;
@@ -182,7 +190,8 @@ private:
         return {};
     }
 
-    QCommandLineOption m_show{u"show"_s, u"Prints the gold, wood and oil of the eight players in the save."_s};
+    QCommandLineOption m_show{u"show"_s, u"Prints the gold, wood and oil of the eight players in the save; of "
+                                         u"several, each save's under its name."_s};
     NumberOption m_player{QCommandLineOption(u"player"_s,
                                              u"Changes the amounts named of this player, 1 to 8, with the window's "
                                              u"checks and backup, and prints the player's line."_s,
@@ -209,6 +218,17 @@ bool isError(const CommandLine &commandLine)
     return exitStatus(commandLine) != 0;
 }
 
+// The window, with the save `name` open where one is named and its name can be read.
+CommandLine startWith(const QString &name, const UnreadableArguments &unreadable)
+{
+    // The open-file dialog, too, answers a full path.
+    const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
+    const QString unreadableName = unreadable.value(name);
+    if (!unreadableName.isEmpty())
+        return {CommandLine::Request::Start, {}, name, files::unreadableNameMessage(unreadableName), {}};
+    return {CommandLine::Request::Start, path, name, {}, {}};
+}
+
 } // namespace
 
 CommandLine readCommandLine(const QStringList &arguments, const UnreadableArguments &unreadable)
@@ -223,14 +243,17 @@ CommandLine readCommandLine(const QStringList &arguments, const UnreadableArgume
     const QCommandLineOption version = parser.addVersionOption();
     const SaveOptions saveOptions;
     saveOptions.addTo(parser);
-    parser.addPositionalArgument(u"savefile"_s, u"The saved game (.sav) to open at start, or to show or change."_s,
-                                 u"[savefile]"_s);
+    parser.addPositionalArgument(u"savefile"_s,
+                                 u"The saved game (.sav) to open at start, or to change; with --show, one or more."_s,
+                                 u"[savefile...]"_s);
     letQtOptionsPast(parser);
 
     const bool understood = parser.parse(arguments);
     const QString usage = parser.helpText().section(u'\n', 0, 0);
+    // Its one line holds what was typed, and the program's name, as they are but for control characters.
     const auto misuse = [&usage](const QString &reason) {
-        return CommandLine{CommandLine::Request::Misuse, {}, {}, reason + u' ' + usage, {}};
+        const QString line = files::withControlCharactersShown(reason + u' ' + usage);
+        return CommandLine{CommandLine::Request::Misuse, {}, {}, line, {}};
     };
     if (!understood)
         return misuse(parser.errorText());
@@ -239,22 +262,20 @@ CommandLine readCommandLine(const QStringList &arguments, const UnreadableArgume
     if (parser.isSet(version))
         return {CommandLine::Request::Version, {}, {},
                 QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion(), {}};
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        return misuse(u"Only one save file can be opened at a time."_s);
-    const QString name = files.value(0);
-    // The open-file dialog, too, answers a full path.
-    const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
-    const QString unreadableName = unreadable.value(name);
-    const QString unreadableMessage =
-        unreadableName.isEmpty() ? QString() : files::unreadableNameMessage(unreadableName);
+    const QStringList names = parser.positionalArguments();
     if (!saveOptions.anySet(parser))
-        return {CommandLine::Request::Start, unreadableName.isEmpty() ? path : QString(), name, unreadableMessage, {}};
-    if (const QString reason = saveOptions.misuse(parser, name); !reason.isEmpty())
+        return names.size() > 1 ? misuse(u"Only one save file can be opened at a time."_s)
+                                : startWith(names.value(0), unreadable);
+    if (const QString reason = saveOptions.misuse(parser, names); !reason.isEmpty())
         return misuse(reason);
-    if (!unreadableName.isEmpty())
-        return {CommandLine::Request::Failure, {}, {}, unreadableMessage, {}};
-    return {CommandLine::Request::SaveCommand, {}, {}, {}, saveOptions.command(parser, path, name)};
+    for (const QString &name : names) {
+        if (const QString unreadableName = unreadable.value(name); !unreadableName.isEmpty())
+            return {CommandLine::Request::Failure, {}, {}, files::unreadableNameMessage(unreadableName), {}};
+    }
+    QList<cli::SaveCommand> saveCommands;
+    for (const QString &name : names)
+        saveCommands += saveOptions.command(parser, name);
+    return {CommandLine::Request::SaveCommand, {}, {}, {}, saveCommands};
 }
 
 std::optional<int> printMessage(const CommandLine &commandLine)

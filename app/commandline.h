@@ -25,13 +25,13 @@ struct CommandLine
     /// for standard error; with Start, one to show over the window where the save named cannot be
     /// opened at all. No final line break.
     QString message;
-    /// With SaveCommand: what to show or change in a save, with no window.
-    cli::SaveCommand saveCommand;
+    /// With SaveCommand: what to show or change in each save named, in order, with no window.
+    QList<cli::SaveCommand> saveCommands;
 };
 
-/// Reads the arguments, the program's own name first: one save file at most, --help, --version,
-/// --show, and --player with --gold, --wood and --oil, each option once, its number in plain
-/// digits. A save named among `unreadable` is told as such, not opened.
+/// Reads the arguments, the program's own name first: one save file at most (with --show, any
+/// number), --help, --version, --show, and --player with --gold, --wood and --oil, each option
+/// once, its number in plain digits. A save named among `unreadable` is told as such, not opened.
 [[nodiscard]] CommandLine readCommandLine(const QStringList &arguments, const UnreadableArguments &unreadable = {});
 
 /// Prints the message of a request other than Start and answers the program's exit status; empty

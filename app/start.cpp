@@ -1,5 +1,6 @@
 #include "start.h"
 
+#include "closedpipes.h"
 #include "commandline.h"
 #include "console.h"
 #include "desktopplatform.h"
@@ -37,6 +38,7 @@ CommandLine readArguments(int &argc, char **argv)
 int run(int &argc, char **argv)
 {
     platform::occupyClosedStandardStreams();
+    failWritesToClosedPipes();
     platform::markRunningFromProgramFolder();
     QCoreApplication::setApplicationName(QStringLiteral("krv2sge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV2SGE_VERSION));
@@ -44,7 +46,7 @@ int run(int &argc, char **argv)
     if (commandLine.request == CommandLine::Request::SaveCommand) {
         // No window, and so no desktop: a script over ssh reads and changes saves too.
         files::LocalFileSystem fileSystem;
-        return cli::print(cli::run(commandLine.saveCommand, fileSystem));
+        return cli::runEach(commandLine.saveCommands, fileSystem);
     }
     const bool startsTheWindow = commandLine.request == CommandLine::Request::Start;
     if (!startsTheWindow) {

@@ -4,6 +4,7 @@
 #include "changelock.h"
 #include "console.h"
 #include "failure.h"
+#include "namebytes.h"
 #include "savefileaccess.h"
 #include "saving.h"
 
@@ -139,11 +140,13 @@ QString byteCount(qint64 bytes)
     return bytes == 1 ? u"1 byte"_s : QString::number(bytes) + u" bytes"_s;
 }
 
-// Opened for writing before the backup is made, so that a save that cannot be written is refused
-// with the folder as it was. Unlike the window's Save, a change never lengthens a file: one too
-// short for the player's fields is no save of the game's, and zeros added would not make it one.
+// Opened for reading and then for writing before the backup is made, so that a save that cannot
+// be read or written is refused, as what it is, with the folder as it was. Unlike the window's
+// Save, a change never lengthens a file: one too short for the player's fields is no save of the
+// game's, and zeros added would not make it one.
 void checkCanBeChanged(const SaveCommand &command, int player, files::FileSystem &fileSystem)
 {
+    step(u"read the save"_s, command.saveFileName, [&] { fileSystem.openForReading(command.saveFile)->close(); });
     const qint64 length = step(u"write the save"_s, command.saveFileName, [&] {
         const std::unique_ptr<files::OpenFile> file = fileSystem.openForWriting(command.saveFile);
         const qint64 size = file->size();
@@ -164,10 +167,14 @@ Outcome change(const SaveCommand &command, files::FileSystem &fileSystem)
 {
     const int player = savefile::playerNumber(command.player);
     if (!isNamed(command))
-        return {0, {headerLine(), readPlayer(command, command.player, fileSystem).line()}, {}};
+        return {0, {headerLine(), readPlayer(command, command.player, fileSystem).line()}, {}, {}};
     if (const std::optional<QString> refused = rangeRefusal(command))
-        return {failureStatus, {}, *refused};
-    savefile::checkHasAWayBack(command.saveFile, command.saveFileName);
+        return {failureStatus, {}, *refused, {}};
+    const std::optional<QString> noWayBack =
+        step(u"look at the backup"_s, savefile::backupPath(command.saveFileName),
+             [&] { return savefile::whyNoWayBack(fileSystem, command.saveFile, command.saveFileName); });
+    if (noWayBack)
+        return {failureStatus, {}, *noWayBack, {}};
     checkCanBeChanged(command, player, fileSystem);
     const std::unique_ptr<files::FileLock> lock = step(u"lock the save"_s, command.saveFileName, [&] {
         return savefile::holdForChange(fileSystem, command.saveFile);
@@ -187,9 +194,28 @@ Outcome change(const SaveCommand &command, files::FileSystem &fileSystem)
         // The change is on the disk: a script must not take it for one that failed.
         return {0, {headerLine(), fields.line()},
                 u"The change was saved in "_s + command.saveFileName + u", but reading it back failed: "_s
-                    + failure.description()};
+                    + failure.description(),
+                command.saveFileName};
     }
-    return {0, {headerLine(), fields.line()}, {}};
+    return {0, {headerLine(), fields.line()}, {}, command.saveFileName};
+}
+
+// Where a change's lines cannot be printed, the one line that tells so says it was saved.
+QString toldWhenOutputFails(const Outcome &outcome)
+{
+    return outcome.savedIn.isEmpty() ? QString() : u"The change was saved in "_s + outcome.savedIn + u"; "_s;
+}
+
+platform::Printing printOutcome(const Outcome &outcome)
+{
+    return platform::printToConsole(outcome.output, files::withControlCharactersShown(outcome.error),
+                                    files::withControlCharactersShown(toldWhenOutputFails(outcome)));
+}
+
+// As head heads each file's lines where it shows several.
+QString nameLine(const QString &saveFileName)
+{
+    return u"==> "_s + files::withControlCharactersShown(saveFileName) + u" <=="_s;
 }
 
 } // namespace
@@ -199,17 +225,38 @@ Outcome run(const SaveCommand &command, files::FileSystem &fileSystem)
     try {
         checkIsOrdinaryFile(command, fileSystem);
         if (command.kind == SaveCommand::Kind::Show)
-            return {0, show(command, fileSystem), {}};
+            return {0, show(command, fileSystem), {}, {}};
         return change(command, fileSystem);
     } catch (const files::Failure &failure) {
-        return {failureStatus, {}, failure.description()};
+        return {failureStatus, {}, failure.description(), {}};
     }
 }
 
 int print(const Outcome &outcome)
 {
     // Started from the Windows desktop, the program has nowhere to print; the status still tells.
-    return platform::exitStatusAfter(platform::printToConsole(outcome.output, outcome.error), outcome.exitStatus);
+    return platform::exitStatusAfter(printOutcome(outcome), outcome.exitStatus);
+}
+
+int runEach(const QList<SaveCommand> &commands, files::FileSystem &fileSystem)
+{
+    if (commands.size() == 1)
+        return print(run(commands.constFirst(), fileSystem));
+    int worst = 0;
+    bool printedBefore = false;
+    for (const SaveCommand &command : commands) {
+        Outcome outcome = run(command, fileSystem);
+        if (!outcome.output.isEmpty()) {
+            outcome.output.prepend(nameLine(command.saveFileName));
+            if (std::exchange(printedBefore, true))
+                outcome.output.prepend(QString());
+        }
+        const platform::Printing printing = printOutcome(outcome);
+        worst = std::max(worst, platform::exitStatusAfter(printing, outcome.exitStatus));
+        if (printing == platform::Printing::Failed)
+            break;
+    }
+    return worst;
 }
 
 } // namespace cli

@@ -34,6 +34,9 @@ struct Outcome
     int exitStatus = 0;
     QStringList output;
     QString error;
+    /// Once a change is on the disk, the save as the arguments name it, so that output that cannot
+    /// be written is not taken for a change that failed.
+    QString savedIn;
 };
 
 /// The exit status of a command that failed: the save missing or locked, an amount out of range.
@@ -45,7 +48,13 @@ inline constexpr int failureStatus = 1;
 [[nodiscard]] Outcome run(const SaveCommand &command, files::FileSystem &fileSystem);
 
 /// Prints the outcome on the console, its error after the program's name, and answers the exit
-/// status: the outcome's, or a failure where its output could not be written.
+/// status: the outcome's, or a failure where its output could not be written. Control characters
+/// in what it prints, as a name may hold, are shown as their bytes, \x0A.
 [[nodiscard]] int print(const Outcome &outcome);
+
+/// Carries out each command in turn and prints its outcome; with more than one, each save's lines
+/// under its name, as head shows several files, and each failure in its place. Answers the worst
+/// exit status, and stops at output that cannot be written.
+[[nodiscard]] int runEach(const QList<SaveCommand> &commands, files::FileSystem &fileSystem);
 
 } // namespace cli

@@ -282,8 +282,9 @@ void frmMain::openIfOrdinaryFile(const QString &path, const std::function<void()
         ReadFile(path);
         for (QWidget *control : std::initializer_list<QWidget *>{Text1, Text2, Text3, VScroll1})
             control->setEnabled(true);
-        // The player reads the path as the system writes it: C:\krv2\slot1.sav on Windows.
-        stat2 = u"File: "_s + QDir::toNativeSeparators(path) + u" is open"_s;
+        // The player reads the path as the system writes it: C:\krv2\slot1.sav on Windows; a line
+        // break in a name would push the rest out of the one line.
+        stat2 = u"File: "_s + files::withControlCharactersShown(QDir::toNativeSeparators(path)) + u" is open"_s;
         Status->setStatus(stat2);
         setCaptionSuffix(u" - File not been modified"_s);
         file = path;

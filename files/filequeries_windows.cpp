@@ -35,7 +35,34 @@ std::optional<DWORD> ordinaryFileAttributes(const QString &path)
     return information.dwFileAttributes;
 }
 
+// The volume and the index that tell the file a name leads to, through links; empty where it
+// leads to no file on a disk, as a device or a link that leads round in a circle does.
+std::optional<std::pair<DWORD, quint64>> identityOf(const QString &path)
+{
+    const HANDLE opened = openToLookAt(path);
+    if (opened == INVALID_HANDLE_VALUE) {
+        if (const DWORD error = GetLastError(); meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
+            return std::nullopt;
+        failWithLastError();
+    }
+    const Handle file(opened);
+    if (!isOnDisk(file.get()))
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file.get(), &information))
+        failWithLastError();
+    return std::pair{information.dwVolumeSerialNumber,
+                     (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 } // namespace
+
+bool LocalFileSystem::isSameFile(const QString &path, const QString &otherPath)
+{
+    const auto file = identityOf(path);
+    const auto other = file ? identityOf(otherPath) : std::nullopt;
+    return other && *file == *other;
+}
 
 bool LocalFileSystem::isOrdinaryFile(const QString &path)
 {

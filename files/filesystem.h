@@ -67,6 +67,9 @@ public:
     /// Yes when the name stands for anything at all: a file, a folder, a device or the like. It
     /// tells the player whether a name that is no ordinary file was not found or is something else.
     [[nodiscard]] virtual bool existsInAnyForm(const QString &path) = 0;
+    /// Yes where both names lead to one and the same file by other paths, as a link does, hard or
+    /// symbolic: by the file's identity, not its name. No where either leads to nothing.
+    [[nodiscard]] virtual bool isSameFile(const QString &path, const QString &otherPath) = 0;
     /// Makes a complete copy under a new name, or none: whatever already stands under `target`
     /// is never replaced or written through. A file there only means no copy; a folder or
     /// anything else there is a failure.

@@ -19,6 +19,8 @@ QString describe(FileSystemError error)
         return QStringLiteral("This is not an ordinary file.");
     case FileSystemError::DriveNotReady:
         return QStringLiteral("The drive is not ready.");
+    case FileSystemError::InputOutputError:
+        return QStringLiteral("The drive failed to read or write the data (an input/output error).");
     case FileSystemError::DiskFull:
         return QStringLiteral("The disk is full.");
     case FileSystemError::FileTooLarge:

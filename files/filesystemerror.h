@@ -13,6 +13,7 @@ enum class FileSystemError {
     NameTaken,
     NotOrdinaryFile,
     DriveNotReady,
+    InputOutputError,
     DiskFull,
     FileTooLarge,
     InUse,

@@ -13,6 +13,7 @@ public:
     [[nodiscard]] bool isOrdinaryFile(const QString &path) override;
     [[nodiscard]] bool isOrdinaryFileInSight(const QString &path) override;
     [[nodiscard]] bool existsInAnyForm(const QString &path) override;
+    [[nodiscard]] bool isSameFile(const QString &path, const QString &otherPath) override;
     CopyOutcome copy(const QString &source, const QString &target) override;
     [[nodiscard]] std::unique_ptr<FileLock> openToLock(const QString &path) override;
 };

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 namespace files {
@@ -120,6 +121,30 @@ bool LocalFileSystem::existsInAnyForm(const QString &path)
     return ::stat(nativePath(path).constData(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
+namespace {
+
+// The file a name leads to, through links; empty where it leads to nothing, as a link that leads
+// round in a circle does.
+std::optional<struct stat> statusOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(nativePath(path).constData(), &status) == 0)
+        return status;
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+        return std::nullopt;
+    failWithErrno();
+}
+
+} // namespace
+
+// A file is its device and inode, whatever name leads to it.
+bool LocalFileSystem::isSameFile(const QString &path, const QString &otherPath)
+{
+    const std::optional<struct stat> file = statusOf(path);
+    const std::optional<struct stat> other = file ? statusOf(otherPath) : std::nullopt;
+    return other && file->st_dev == other->st_dev && file->st_ino == other->st_ino;
+}
+
 QString pathTheSystemUses(const QString &path)
 {
     return path;
@@ -146,6 +171,7 @@ QString describeSystemError(int error)
     case EEXIST:
         return describe(FileSystemError::NameTaken);
     case EIO:
+        return describe(FileSystemError::InputOutputError);
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM

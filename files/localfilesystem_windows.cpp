@@ -30,10 +30,15 @@ QString describeSystemError(int error)
     case ERROR_FILE_EXISTS:
         return describe(FileSystemError::NameTaken);
     case ERROR_NOT_READY:
-    case ERROR_GEN_FAILURE:
-    case ERROR_CRC:
     case ERROR_DEV_NOT_EXIST:
         return describe(FileSystemError::DriveNotReady);
+    case ERROR_GEN_FAILURE:
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_SECTOR_NOT_FOUND:
+        return describe(FileSystemError::InputOutputError);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return describe(FileSystemError::DiskFull);

@@ -23,7 +23,29 @@ std::optional<std::pair<QString, qsizetype>> characterAt(const QByteArray &bytes
     return std::nullopt;
 }
 
+QString shownBytes(QByteArrayView bytes)
+{
+    QString shown;
+    for (const char byte : bytes)
+        shown += u"\\x"_s + QString::number(static_cast<uchar>(byte), 16).toUpper().rightJustified(2, u'0');
+    return shown;
+}
+
+bool isControlCharacter(QChar character)
+{
+    const char16_t code = character.unicode();
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+}
+
 } // namespace
+
+QString withControlCharactersShown(const QString &text)
+{
+    QString shown;
+    for (const QChar character : text)
+        shown += isControlCharacter(character) ? shownBytes(QString(character).toUtf8()) : QString(character);
+    return shown;
+}
 
 std::optional<QString> shownIfNotUtf8(const QByteArray &bytes)
 {
@@ -31,11 +53,11 @@ std::optional<QString> shownIfNotUtf8(const QByteArray &bytes)
     bool unreadable = false;
     for (qsizetype at = 0; at < bytes.size();) {
         if (const auto character = characterAt(bytes, at)) {
-            shown += character->first;
+            shown += withControlCharactersShown(character->first);
             at += character->second;
             continue;
         }
-        shown += u"\\x"_s + QString::number(static_cast<uchar>(bytes[at]), 16).toUpper().rightJustified(2, u'0');
+        shown += shownBytes(QByteArrayView(bytes).sliced(at, 1));
         unreadable = true;
         ++at;
     }

@@ -24,11 +24,11 @@ WrittenLine writeError(const QString &error)
 
 } // namespace
 
-Printing printToConsole(const QStringList &output, const QString &error)
+Printing printToConsole(const QStringList &output, const QString &error, const QString &whenOutputFails)
 {
     const WrittenLine written = writeLines(output);
     if (written.printing == Printing::Failed) {
-        (void)writeError(u"cannot write the output: "_s + written.failure);
+        (void)writeError(whenOutputFails + u"cannot write the output: "_s + written.failure);
         return Printing::Failed;
     }
     if (error.isEmpty())

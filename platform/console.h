@@ -15,8 +15,11 @@ enum class Printing {
 };
 
 /// Prints each line of `output` on standard output, then `error`, unless it is empty, as one line
-/// on standard error after the program's name, as command-line tools begin their messages.
-[[nodiscard]] Printing printToConsole(const QStringList &output, const QString &error);
+/// on standard error after the program's name, as command-line tools begin their messages. Where
+/// the output cannot be written, that one line tells so instead, after `whenOutputFails` where a
+/// caller has more to say, as that a change was saved all the same.
+[[nodiscard]] Printing printToConsole(const QStringList &output, const QString &error,
+                                      const QString &whenOutputFails = {});
 
 /// The exit status of a program that printed so, where `status` is what its work came to: a failed
 /// write makes a success a failure, 1, as a script must learn of output it never got.

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "localfilesystem.h"
+#include "namebytes.h"
 
 #include <QFileInfo>
 
@@ -18,11 +19,25 @@ QString backupPath(const QString &saveFile)
     return folder + name.chopped(std::min<qsizetype>(3, name.size())) + u"bak"_s;
 }
 
-void checkHasAWayBack(const QString &saveFile, const QString &name)
+std::optional<QString> whyNoWayBack(files::FileSystem &fileSystem, const QString &saveFile, const QString &name)
 {
-    if (backupPath(saveFile).compare(files::pathTheSystemUses(saveFile), files::fileNameCase()) == 0)
-        throw files::Failure(name + u" cannot be changed: its backup would be the file itself. Rename it to end in .sav "
-                             u"first."_s);
+    const QString shownName = files::withControlCharactersShown(name);
+    const QString backup = backupPath(saveFile);
+    if (backup.compare(files::pathTheSystemUses(saveFile), files::fileNameCase()) == 0)
+        return shownName
+               + u" cannot be changed: its backup would be the file itself. Rename it to end in .sav first."_s;
+    if (fileSystem.isSameFile(saveFile, backup)) {
+        const QString shownBackup = files::withControlCharactersShown(backupPath(name));
+        return shownName + u" cannot be changed: its backup "_s + shownBackup
+               + u" is the file itself under another name, a link to it. Remove "_s + shownBackup + u" first."_s;
+    }
+    return std::nullopt;
+}
+
+void checkHasAWayBack(files::FileSystem &fileSystem, const QString &saveFile, const QString &name)
+{
+    if (const std::optional<QString> refused = whyNoWayBack(fileSystem, saveFile, name))
+        throw files::Failure(*refused);
 }
 
 void backUpOnce(files::FileSystem &fileSystem, const QString &saveFile)

@@ -4,6 +4,7 @@
 #include "changelock.h"
 #include "decimal.h"
 #include "failure.h"
+#include "namebytes.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -61,7 +62,8 @@ QString rangeMessage(const ResourceField &field)
 
 QString noFileMessage(bool existsInAnyForm, const QString &name)
 {
-    return existsInAnyForm ? name + u" is no file."_s : u"The file "_s + name + u" was not found."_s;
+    const QString shownName = files::withControlCharactersShown(name);
+    return existsInAnyForm ? shownName + u" is no file."_s : u"The file "_s + shownName + u" was not found."_s;
 }
 
 QString changedOnDiskMessage(const ShownAmounts &lastRead, const ShownAmounts &onDisk)
@@ -92,7 +94,7 @@ std::optional<Refusal> save(files::FileSystem &fileSystem, SaveFileAccess &acces
                             const QString &file, std::optional<ShownAmounts> &lastRead,
                             const PauseBetweenAttempts &pause)
 {
-    checkHasAWayBack(file, QFileInfo(file).fileName());
+    checkHasAWayBack(fileSystem, file, QFileInfo(file).fileName());
     backUpOnce(fileSystem, file);
     for (const ResourceField &field : resourceFields) {
         if (!Decimal::parse(window.valueText(field.resource)).isWithin(0, field.limit))

@@ -154,7 +154,8 @@ void tst_CommandLine::misuseIsOneLineNamingTheUsage()
     QFETCH(QString, reason);
 
     const QString message = readCommandLine(QStringList{"krv2sge"} + arguments).message;
-    const QString usage = QStringLiteral(" Usage: %1 [options] [savefile]").arg(QCoreApplication::arguments().constFirst());
+    const QString usage =
+        QStringLiteral(" Usage: %1 [options] [savefile...]").arg(QCoreApplication::arguments().constFirst());
     QCOMPARE(message, reason + usage);
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ struct Ran
 };
 
 // Where the standard streams of the program go, other than to the test.
-enum class Streams { ToTheTest, OutputToAFullDisk, OutputClosed, ErrorClosed, BothClosed };
+enum class Streams { ToTheTest, OutputToAFullDisk, OutputClosed, ErrorClosed, BothClosed, OutputToAClosedPipe };
 
 // What a desktop session, or its absence, puts in the environment.
 enum class Desktop { None, XcbNamed, WaylandNamed, DisplayThatIsNotThere, PlatformThatIsNotThere };
@@ -108,6 +109,8 @@ private slots:
     void windowThatCannotBeShownIsOneLine();
     void nameThatIsNoUtf8IsTold_data();
     void nameThatIsNoUtf8IsTold();
+    void severalSavesShownAsAShellPassesThem_data();
+    void severalSavesShownAsAShellPassesThem();
 
 private:
     [[nodiscard]] QString savePath() const { return m_dir->filePath(QStringLiteral("slot1.sav")); }
@@ -173,6 +176,15 @@ Ran tst_CommandLineScripts::run(const QString &program, const QStringList &argum
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
 #ifdef Q_OS_UNIX
     process.setChildProcessModifier([streams] {
+        // A pipe whose reader has gone, as where a script's head has read all it wanted, with the
+        // signal's default action, as a shell starts a program.
+        int pipeEnds[2] = {-1, -1};
+        if (streams == Streams::OutputToAClosedPipe && ::pipe(pipeEnds) == 0) {
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+            (void)::signal(SIGPIPE, SIG_DFL);
+        }
         if (streams == Streams::OutputClosed || streams == Streams::BothClosed)
             ::close(STDOUT_FILENO);
         if (streams == Streams::ErrorClosed || streams == Streams::BothClosed)
@@ -243,6 +255,9 @@ void tst_CommandLineScripts::numbersInPlainDigitsWhateverTheLocale_data()
         badGold("word", "lots");
         badGold("empty", "");
         badGold("save-name", "slot1.sav");
+        // Shown with its control characters as bytes, so that the line stays one and sends the
+        // terminal nothing.
+        gold("line-break-and-escape", QStringLiteral("1\n\x1b[2J2"), 2, goldForm.arg(QStringLiteral("1\\x0A\\x1B[2J2")));
         gold("leading-zero", "02", 0, {}, {3, 2, 3002, 3003});
         gold("zeros", "0000", 0, {}, {3, 0, 3002, 3003});
         gold("limit", "301989887", 0, {}, {3, 301989887, 3002, 3003});
@@ -339,15 +354,23 @@ void tst_CommandLineScripts::failedWriteEndsWithAFailure_data()
     QTest::newRow("show-output-closed") << QStringList{"--show", "SAVE"} << Streams::OutputClosed << 1 << notWritten
                                         << false;
     QTest::newRow("show-both-closed") << QStringList{"--show", "SAVE"} << Streams::BothClosed << 1 << "" << false;
+    QTest::newRow("show-to-a-closed-pipe") << QStringList{"--show", "SAVE"} << Streams::OutputToAClosedPipe << 1
+                                           << notWritten + "Broken pipe" << false;
+    QTest::newRow("show-of-two-saves-to-a-closed-pipe")
+        << QStringList{"--show", "SAVE", "SAVE"} << Streams::OutputToAClosedPipe << 1 << notWritten + "Broken pipe"
+        << false;
     QTest::newRow("help-to-a-full-disk") << QStringList{"--help"} << Streams::OutputToAFullDisk << 1 << notWritten
                                          << false;
     QTest::newRow("version-output-closed") << QStringList{"--version"} << Streams::OutputClosed << 1 << notWritten
                                            << false;
-    // The change is on the disk; only its line was not printed.
+    // The change is on the disk; only its line was not printed, and the one line says so.
+    const QString saved = QStringLiteral("The change was saved in SAVE; ") + notWritten;
     QTest::newRow("change-to-a-full-disk") << QStringList{"--player", "3", "--gold", "5", "SAVE"}
-                                           << Streams::OutputToAFullDisk << 1 << notWritten << true;
+                                           << Streams::OutputToAFullDisk << 1 << saved + "No space left on device" << true;
     QTest::newRow("change-output-closed") << QStringList{"--player", "3", "--gold", "5", "SAVE"}
-                                          << Streams::OutputClosed << 1 << notWritten << true;
+                                          << Streams::OutputClosed << 1 << saved << true;
+    QTest::newRow("change-to-a-closed-pipe") << QStringList{"--player", "3", "--gold", "5", "SAVE"}
+                                             << Streams::OutputToAClosedPipe << 1 << saved + "Broken pipe" << true;
     // A failure keeps its status; with nowhere to tell it, nothing opens a message box instead.
     QTest::newRow("misuse-error-closed") << QStringList{"--frobnicate", "SAVE"} << Streams::ErrorClosed << 2 << ""
                                          << false;
@@ -372,6 +395,7 @@ void tst_CommandLineScripts::failedWriteEndsWithAFailure()
     writeFile(savePath(), numberedSave());
     arguments.replaceInStrings(QStringLiteral("SAVE"), savePath());
     arguments.replaceInStrings(QStringLiteral("MISSING"), m_dir->filePath(QStringLiteral("missing.sav")));
+    error.replace(QStringLiteral("SAVE"), savePath());
     QProcessEnvironment offscreen = environment(QStringLiteral("C"));
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
@@ -494,6 +518,54 @@ void tst_CommandLineScripts::nameThatIsNoUtf8IsTold()
     Q_UNUSED(told)
     QSKIP("Windows passes names in UTF-16, which every name is");
 #endif
+}
+
+void tst_CommandLineScripts::severalSavesShownAsAShellPassesThem_data()
+{
+    QTest::addColumn<QString>("script"); // run in the saves' folder with the program as $1
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("wildcard") << "\"$1\" --show *.sav" << 0 << QStringList();
+    QTest::newRow("find-exec-plus") << "find . -name '*.sav' -exec \"$1\" --show {} +" << 0 << QStringList();
+    // xargs tells a failure of its command by its own status.
+    QTest::newRow("xargs-with-a-missing-save")
+        << "printf '%s\\n' slot1.sav missing.sav slot2.sav | xargs \"$1\" --show" << 123
+        << QStringList{programName + "The file missing.sav was not found."};
+}
+
+// Each save's table under its name, as head heads each file it shows, whatever order they come in.
+void tst_CommandLineScripts::severalSavesShownAsAShellPassesThem()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitStatus);
+    QFETCH(QStringList, errors);
+    if (onWindows())
+        QSKIP("Windows has no POSIX shell to pass a wildcard's names");
+    writeFile(savePath(), numberedSave());
+    writeFile(m_dir->filePath(QStringLiteral("slot2.sav")), numberedSave(100));
+
+    const Ran ran = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), KRV2SGE_PROGRAM},
+                        environment(QStringLiteral("C")));
+
+    QCOMPARE(ran.exitStatus, exitStatus);
+    QCOMPARE(ran.errors, errors);
+    // Two blocks of a name line, a header and eight players, with a blank line between them.
+    QCOMPARE(ran.output.size(), 2 * 10 + 1);
+    QCOMPARE(ran.output.at(10), QString());
+    QHash<QString, QStringList> tables;
+    for (const qsizetype start : {0, 11}) {
+        const QRegularExpressionMatch name = QRegularExpression(u"^==> (?:\\./)?(.*) <==$"_s).match(ran.output.at(start));
+        QVERIFY2(name.hasMatch(), qPrintable(ran.output.at(start)));
+        tables.insert(name.captured(1), ran.output.mid(start + 1, 9));
+    }
+    QCOMPARE(tables.keys().size(), 2);
+    for (const auto &[name, offset] : {std::pair{u"slot1.sav"_s, 0}, std::pair{u"slot2.sav"_s, 100}}) {
+        const QStringList table = tables.value(name);
+        QCOMPARE(table.size(), 9);
+        QCOMPARE(fieldsOf(table.at(3)), QStringList({u"3"_s, QString::number(3001 + offset),
+                                                     QString::number(3002 + offset), QString::number(3003 + offset)}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLineScripts)

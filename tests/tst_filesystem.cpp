@@ -280,24 +280,28 @@ void tst_FileSystem::existence_data()
     QTest::addColumn<bool>("ordinaryFile");
     QTest::addColumn<bool>("inSight"); // an ordinary file that the system does not hide
     QTest::addColumn<bool>("anything"); // a name that stands for anything at all
+    QTest::addColumn<bool>("theFile");  // the file real.sav itself, by whatever path
 
-    QTest::newRow("file") << "file" << true << true << true;
-    QTest::newRow("empty-file") << "empty-file" << true << true << true;
-    QTest::newRow("folder") << "folder" << false << false << true;
-    QTest::newRow("missing") << "missing" << false << false << false;
-    QTest::newRow("link-to-file") << "link-to-file" << true << true << true;
-    QTest::newRow("link-to-folder") << "link-to-folder" << false << false << true;
-    QTest::newRow("dangling-link") << "dangling-link" << false << false << false;
-    QTest::newRow("link-loop") << "link-loop" << false << false << true;
-    QTest::newRow("named-pipe") << "pipe" << false << false << true;
-    QTest::newRow("below-a-file") << "below-a-file" << false << false << false;
-    QTest::newRow("empty-path") << "empty-path" << false << false << false;
-    QTest::newRow("hidden-file") << "hidden-file" << true << false << true;
-    QTest::newRow("system-file") << "system-file" << true << false << true;
-    QTest::newRow("read-only-file") << "read-only-file" << true << true << true;
-    QTest::newRow("file-held-by-another-program") << "held-file" << true << true << true;
-    QTest::newRow("device") << "device" << false << false << true;
-    QTest::newRow("name-with-wildcard") << "wildcard" << false << false << false;
+    QTest::newRow("file") << "file" << true << true << true << true;
+    QTest::newRow("empty-file") << "empty-file" << true << true << true << false;
+    QTest::newRow("folder") << "folder" << false << false << true << false;
+    QTest::newRow("missing") << "missing" << false << false << false << false;
+    QTest::newRow("link-to-file") << "link-to-file" << true << true << true << true;
+    QTest::newRow("link-to-folder") << "link-to-folder" << false << false << true << false;
+    QTest::newRow("dangling-link") << "dangling-link" << false << false << false << false;
+    QTest::newRow("link-loop") << "link-loop" << false << false << true << false;
+    QTest::newRow("named-pipe") << "pipe" << false << false << true << false;
+    QTest::newRow("below-a-file") << "below-a-file" << false << false << false << false;
+    QTest::newRow("empty-path") << "empty-path" << false << false << false << false;
+    QTest::newRow("hidden-file") << "hidden-file" << true << false << true << false;
+    QTest::newRow("system-file") << "system-file" << true << false << true << false;
+    QTest::newRow("read-only-file") << "read-only-file" << true << true << true << false;
+    QTest::newRow("file-held-by-another-program") << "held-file" << true << true << true << false;
+    QTest::newRow("device") << "device" << false << false << true << false;
+    // Named so for whyCannotMake, which takes every "link" for a symbolic one.
+    QTest::newRow("hard-link-to-file") << "second-name-of-file" << true << true << true << true;
+    QTest::newRow("copy-of-file") << "copy-of-file" << true << true << true << false;
+    QTest::newRow("name-with-wildcard") << "wildcard" << false << false << false << false;
 }
 
 void tst_FileSystem::existence()
@@ -306,6 +310,7 @@ void tst_FileSystem::existence()
     QFETCH(bool, ordinaryFile);
     QFETCH(bool, inSight);
     QFETCH(bool, anything);
+    QFETCH(bool, theFile);
     SKIP_IF_CANNOT(whyCannotMake(kind));
 
     writeFile(path(QStringLiteral("real.sav")), "data");
@@ -319,6 +324,10 @@ void tst_FileSystem::existence()
         asked = path(QStringLiteral("folder"));
     else if (kind == u"link-to-file")
         QVERIFY(systemfiles::makeSymbolicLink(path(QStringLiteral("real.sav")), asked));
+    else if (kind == u"second-name-of-file")
+        QVERIFY(systemfiles::makeHardLink(path(QStringLiteral("real.sav")), asked));
+    else if (kind == u"copy-of-file")
+        writeFile(asked, "data");
     else if (kind == u"link-to-folder")
         QVERIFY(systemfiles::makeSymbolicLink(path(QStringLiteral("folder")), asked));
     else if (kind == u"dangling-link")
@@ -344,6 +353,8 @@ void tst_FileSystem::existence()
     QCOMPARE(m_fileSystem.isOrdinaryFile(asked), ordinaryFile);
     QCOMPARE(m_fileSystem.isOrdinaryFileInSight(asked), inSight);
     QCOMPARE(m_fileSystem.existsInAnyForm(asked), anything);
+    QCOMPARE(m_fileSystem.isSameFile(asked, path(QStringLiteral("real.sav"))), theFile);
+    QCOMPARE(m_fileSystem.isSameFile(path(QStringLiteral("real.sav")), asked), theFile);
 }
 
 void tst_FileSystem::copyIsComplete_data()

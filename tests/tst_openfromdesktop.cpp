@@ -128,6 +128,9 @@ void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes_data()
     QTest::newRow("hidden-file") << "hidden.sav" << false;
     QTest::newRow("system-file") << "system.sav" << false;
     QTest::newRow("name-starting-with-a-dot") << ".slot1.sav" << false;
+    // A line break in the name would split the status line; Windows takes none in a name.
+    if (!onWindows())
+        QTest::newRow("name-with-a-line-break") << "line\nbreak.sav" << false;
 }
 
 void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
@@ -146,7 +149,7 @@ void tst_OpenFromDesktop::argumentOpensAsTheDialogDoes()
 
     QCOMPARE(fromTheCommandLine.view(), chosenInTheDialog.view());
     QCOMPARE(fromTheCommandLine.values(), savefixture::numberedAmounts(1));
-    QCOMPARE(fromTheCommandLine.status(), openStatus(savePath(name)));
+    QCOMPARE(fromTheCommandLine.status(), openStatus(savePath(name)).replace(u'\n', QStringLiteral("\\x0A")));
     QCOMPARE(fromTheCommandLine.caption(), QStringLiteral("Korvanth II - SGE - File not been modified"));
     QVERIFY(fromTheCommandLine.messageBoxes.shown.isEmpty());
     verifySavesUntouched();
@@ -166,6 +169,10 @@ void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched_data()
     QTest::newRow("folder") << "folder.sav" << false << QString() << "%1 is no file.";
     QTest::newRow("device") << aDevice << false << QString() << "%1 is no file.";
     QTest::newRow("unreadable-file") << "slot1.sav" << false << cannotRead << cannotRead;
+    // Control characters are shown as their bytes; Windows takes none of these in a name.
+    if (!onWindows())
+        QTest::newRow("missing-file-with-control-characters")
+            << "line\nbreak\x1b[31m.sav" << false << QString() << "The file FOLDER/line\\x0Abreak\\x1B[31m.sav was not found.";
 }
 
 void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched()
@@ -187,7 +194,9 @@ void tst_OpenFromDesktop::badArgumentIsToldAndLeavesTheWindowUntouched()
     editor.window->openNamedFile(commandLine.saveFile, commandLine.saveFileName);
 
     QCOMPARE(editor.view(), atStart);
-    QCOMPARE(editor.messageBoxes.texts(), QStringList{QString(box).replace(QStringLiteral("%1"), argument)});
+    QCOMPARE(editor.messageBoxes.texts(), QStringList{QString(box)
+                                                          .replace(QStringLiteral("%1"), argument)
+                                                          .replace(QStringLiteral("FOLDER"), m_dir->path())});
     QCOMPARE(editor.messageBoxes.shown.constFirst().style, platform::MessageBoxStyle::Error);
     // The window then closes as it does with nothing open: nothing is asked.
     QVERIFY(editor.window->close());

@@ -20,11 +20,14 @@
 using namespace Qt::StringLiterals;
 using savefile::Resource;
 using savefixture::amountIn;
+using savefixture::BackupLink;
 using savefixture::goldRange;
+using savefixture::linkRefusal;
 using savefixture::notANumber;
 using savefixture::numberedSave;
 using savefixture::oilRange;
 using savefixture::readFile;
+using savefixture::sameNameRefusal;
 using savefixture::setAmount;
 using savefixture::withAmounts;
 using savefixture::woodRange;
@@ -40,10 +43,11 @@ const QString partWritten =
 
 // The file-system calls of a read of the player's amounts: openForReading, three reads, close.
 constexpr int callsOfARead = 1 + 3 + 1;
-// The file-system calls of a first Save: isOrdinaryFileInSight and copy for the backup; openToLock
-// and tryToLock; a read of the amounts on disk; openForWriting, size, three reads of the fields it
-// replaces, three writes, close; then the refill, a read.
-constexpr int firstCallOfTheWrites = 2 + 2 + callsOfARead + 2 + 3 + 1;
+// The file-system calls of a first Save: isSameFile for whether the backup's name leads to the
+// save; isOrdinaryFileInSight and copy for the backup; openToLock and tryToLock; a read of the
+// amounts on disk; openForWriting, size, three reads of the fields it replaces, three writes,
+// close; then the refill, a read.
+constexpr int firstCallOfTheWrites = 1 + 2 + 2 + callsOfARead + 2 + 3 + 1;
 constexpr int firstCallOfTheRefill = firstCallOfTheWrites + 3 + 1;
 constexpr int lastCallOfASave = firstCallOfTheRefill + callsOfARead - 1;
 
@@ -520,8 +524,8 @@ void tst_Save::fileUnseenUnderTheBackupNameIsLeftAndTheSaveGoesOn()
     openSave();
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
     if (kind == u"made-meanwhile") {
-        // The Save's calls: isOrdinaryFileInSight, then copy.
-        m_editor->fileSystem.beforeCall(2, [&] { writeFile(backup(), old); });
+        // The Save's calls: isSameFile, isOrdinaryFileInSight, then copy.
+        m_editor->fileSystem.beforeCall(3, [&] { writeFile(backup(), old); });
     } else {
         writeFile(backup(), old);
         QVERIFY(kind == u"hidden" ? systemfiles::makeHidden(backup()) : systemfiles::makeSystemFile(backup()));
@@ -622,10 +626,13 @@ void tst_Save::failingDriveLeavesTheSaveAsItWasOrSaysSo_data()
     QTest::addColumn<bool>("failingOn"); // every later write fails too, those putting bytes back
     QTest::addColumn<QString>("message");
 
-    const QString driveNotReady = QStringLiteral("The drive is not ready.");
+    // What a failing drive answers, EIO, told as what failed.
+    const QString inputOutputError =
+        QStringLiteral("The drive failed to read or write the data (an input/output error).");
     for (int write = 1; write <= 3; ++write) {
-        QTest::addRow("write-%d", write) << write << false << driveNotReady;
-        QTest::addRow("write-%d-and-every-later-one", write) << write << true << (write == 1 ? driveNotReady : partWritten);
+        QTest::addRow("write-%d", write) << write << false << inputOutputError;
+        QTest::addRow("write-%d-and-every-later-one", write)
+            << write << true << (write == 1 ? inputOutputError : partWritten);
     }
 }
 
@@ -702,24 +709,34 @@ void tst_Save::failedWriteOfAShortFileLeavesItsLength()
 void tst_Save::saveWhoseBackupWouldBeItselfIsRefused_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<BackupLink>("backupLink");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("bak-extension") << "slot1.bak" << true;
-    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << true;
-    QTest::newRow("bak-of-three-letters") << "bak" << true;
+    QTest::newRow("bak-extension") << "slot1.bak" << BackupLink::None << true;
+    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << BackupLink::None << true;
+    QTest::newRow("bak-of-three-letters") << "bak" << BackupLink::None << true;
     // Windows takes the names without regard to case, so that slot1.BAK's backup slot1.bak is
     // the file itself; elsewhere it is a file of its own.
-    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK" << onWindows();
-    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << false;
+    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK" << BackupLink::None << onWindows();
+    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << BackupLink::None << false;
+    // The backup's name leads to the save itself by another path.
+    QTest::newRow("backup-a-symbolic-link-to-the-save") << "slot1.sav" << BackupLink::Symbolic << true;
+    QTest::newRow("backup-a-hard-link-to-the-save") << "slot1.sav" << BackupLink::Hard << true;
 }
 
 // Changing the only copy of a save with no earlier copy beside it would leave no way back.
 void tst_Save::saveWhoseBackupWouldBeItselfIsRefused()
 {
     QFETCH(QString, name);
+    QFETCH(BackupLink, backupLink);
     QFETCH(bool, refused);
     QVERIFY(QFile::remove(savePath()));
     writeFile(path(name), numberedSave());
+    if (backupLink == BackupLink::Symbolic)
+        SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SymbolicLinks));
+    if (backupLink != BackupLink::None)
+        QVERIFY(backupLink == BackupLink::Symbolic ? systemfiles::makeSymbolicLink(path(name), backup())
+                                                   : systemfiles::makeHardLink(path(name), backup()));
     openSave(name);
     m_editor->retype(QStringLiteral("Text1"), QStringLiteral("11"));
 
@@ -731,12 +748,12 @@ void tst_Save::saveWhoseBackupWouldBeItselfIsRefused()
         QCOMPARE(entries.size(), 2);
         return;
     }
-    QCOMPARE(m_editor->messageBoxes.texts(),
-             QStringList{name + QStringLiteral(" cannot be changed: its backup would be the file itself. Rename "
-                                               "it to end in .sav first.")});
+    QCOMPARE(m_editor->messageBoxes.texts(), QStringList{backupLink == BackupLink::None ? sameNameRefusal(name)
+                                                                                       : linkRefusal(name)});
     QCOMPARE(m_editor->messageBoxes.shown.constFirst().style, platform::MessageBoxStyle::Error);
     QCOMPARE(readFile(path(name)), numberedSave());
-    QCOMPARE(entries, QStringList{name});
+    QCOMPARE(entries,
+             backupLink == BackupLink::None ? QStringList{name} : QStringList({QStringLiteral("slot1.bak"), name}));
     QCOMPARE(m_editor->caption(), QStringLiteral("Korvanth II - SGE - File modified"));
 }
 

@@ -33,11 +33,13 @@ namespace {
 const QString header = QStringLiteral("Player        Gold        Wood         Oil");
 const QString noSuchPlayer = QStringLiteral("The player number must be from 1 to 8.");
 
-// The file-system calls of a change: isOrdinaryFile for the save; openForWriting, size and close
-// for its length; openToLock and tryToLock; its reading: openForReading, three reads, close;
-// isOrdinaryFileInSight and copy for the backup; openForWriting, size, three reads of the fields
-// it replaces, three writes, close; and the reading back, as before.
-constexpr int firstCallOfTheLengthCheck = 2;
+// The file-system calls of a change: isOrdinaryFile for the save; isSameFile for whether the
+// backup's name leads to it; openForReading and close for whether it can be read; openForWriting,
+// size and close for its length; openToLock and tryToLock; its reading: openForReading, three
+// reads, close; isOrdinaryFileInSight and copy for the backup; openForWriting, size, three reads
+// of the fields it replaces, three writes, close; and the reading back, as before.
+constexpr int callOfTheLookAtTheBackup = 2;
+constexpr int firstCallOfTheLengthCheck = callOfTheLookAtTheBackup + 3;
 constexpr int firstCallOfTheLock = firstCallOfTheLengthCheck + 3;
 constexpr int firstCallOfTheReading = firstCallOfTheLock + 2;
 constexpr int firstCallOfTheBackup = firstCallOfTheReading + 5;
@@ -154,7 +156,8 @@ private slots:
 
     void commandLines_data();
     void commandLines();
-    void readOnlySaveAsAnOrdinaryUser();
+    void saveThatCannotBeReadOrWrittenAsAnOrdinaryUser_data();
+    void saveThatCannotBeReadOrWrittenAsAnOrdinaryUser();
     void backupMadeOnTheFirstChangeAndLeftAloneOnTheSecond();
 
     void hiddenOrSystemSaveIsChangedLikeAnyOther_data();
@@ -301,7 +304,35 @@ void tst_SaveCommand::commandLines_data()
     addMisuse("show-without-save", {"--show"}, "Name the save file.");
     addMisuse("change-without-save", {"--player", "1", "--gold", "5"}, "Name the save file.");
     addMisuse("player-without-number", {"--player"}, "Missing value after '--player'.");
-    addMisuse("two-saves", {"--show", "SAVE", "MISSING"}, "Only one save file can be opened at a time.");
+    addMisuse("change-of-two-saves", {"--player", "1", "--gold", "5", "SAVE", "SAVE"},
+              "--player changes one save at a time: name only one.");
+
+    // Several saves shown at once, each under its name as head heads each file, the status the worst.
+    const QStringList shown = showLines(numbered);
+    QTest::newRow("show-two-saves") << numbered << QStringList{"--show", "SAVE", "SAVE"} << "C" << 0
+                                    << QStringList{"==> SAVE <=="} + shown + QStringList{"", "==> SAVE <=="} + shown
+                                    << "" << numbered << Backup::None;
+    QTest::newRow("show-a-missing-save-and-one-there")
+        << numbered << QStringList{"--show", "MISSING", "SAVE"} << "C" << 1 << QStringList{"==> SAVE <=="} + shown
+        << "The file MISSING was not found." << numbered << Backup::None;
+
+    // A name's control characters are shown as their bytes, so that the message stays one line and
+    // sends the terminal nothing.
+    // A name's control characters are shown as their bytes, so that the message stays one line and
+    // sends the terminal nothing. Windows takes no C0 controls in a name.
+#ifdef Q_OS_WIN
+    addFailure("show-missing-file-with-control-characters", numbered,
+               {"--show", QStringLiteral("FOLDER/del\x7f\u009bcsi\u0085next-line.sav")},
+               "The file FOLDER/del\\x7F\\xC2\\x9Bcsi\\xC2\\x85next-line.sav was not found.");
+#else
+    addFailure("show-missing-file-with-control-characters", numbered,
+               {"--show", QStringLiteral("FOLDER/line\nbreak\ttab\x1b[31mred\x7f\u009b\u2028.sav")},
+               "The file FOLDER/line\\x0Abreak\\x09tab\\x1B[31mred\\x7F\\xC2\\x9B\\xE2\\x80\\xA8.sav was not found.");
+    // An input/output error on reading, as the system's memory gives one where nothing is there.
+    addFailure("show-that-meets-an-input-output-error", numbered, {"--show", "/proc/self/mem"},
+               "Cannot read the save /proc/self/mem: The drive failed to read or write the data (an input/output "
+               "error).");
+#endif
 }
 
 void tst_SaveCommand::commandLines()
@@ -321,7 +352,7 @@ void tst_SaveCommand::commandLines()
     const Printed printed = runProgram(QStringLiteral(KRV2SGE_PROGRAM), withPaths(arguments), locale);
 
     QCOMPARE(printed.exitStatus, exitStatus);
-    QCOMPARE(printed.output, output);
+    QCOMPARE(printed.output, withPaths(output));
     // A misuse ends with a reminder of the usage.
     QCOMPARE(printed.error.section(QStringLiteral(" Usage: "), 0, 0), withPaths({error}).constFirst());
     QCOMPARE(readFile(savePath()), saveAfter);
@@ -333,22 +364,45 @@ void tst_SaveCommand::commandLines()
         QCOMPARE(readFile(this->backup()), save);
 }
 
-void tst_SaveCommand::readOnlySaveAsAnOrdinaryUser()
+void tst_SaveCommand::saveThatCannotBeReadOrWrittenAsAnOrdinaryUser_data()
 {
-    SKIP_IF_CANNOT(whyReadOnlyFilesAreWritten());
+    QTest::addColumn<int>("mode"); // the save's permission bits; -1 for the system's read-only mark
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error"); // after the program's name
+
+    QTest::newRow("read-only-change") << -1 << QStringList{"--player", "2", "--gold", "5"}
+                                      << "Cannot write the save SAVE: Access to the file was denied.";
+    // Told as what it is, though the change would write it too.
+    QTest::newRow("unreadable-change") << 0 << QStringList{"--player", "2", "--gold", "5"}
+                                       << "Cannot read the save SAVE: Access to the file was denied.";
+    QTest::newRow("unreadable-show") << 0 << QStringList{"--show"}
+                                     << "Cannot read the save SAVE: Access to the file was denied.";
+    QTest::newRow("write-only-change") << 0200 << QStringList{"--player", "2", "--gold", "5"}
+                                       << "Cannot read the save SAVE: Access to the file was denied.";
+}
+
+// As root, who reads and writes any file, the program runs as an ordinary user.
+void tst_SaveCommand::saveThatCannotBeReadOrWrittenAsAnOrdinaryUser()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    SKIP_IF_CANNOT(mode < 0 ? whyReadOnlyFilesAreWritten() : systemfiles::whyNotPermissionBits(mode));
     writeFile(savePath(), numberedSave());
-    QVERIFY(systemfiles::makeReadOnly(savePath()));
+    QVERIFY(mode < 0 ? systemfiles::makeReadOnly(savePath()) : systemfiles::setPermissionBits(savePath(), mode));
     // An ordinary user may make the backup beside it, so that only the save itself can refuse.
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ReadOther
                                                      | QFile::WriteOther | QFile::ExeOther));
-    const OrdinaryUserCommand command =
-        asOrdinaryUser(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", savePath()});
+    const OrdinaryUserCommand command = asOrdinaryUser(QStringLiteral(KRV2SGE_PROGRAM), options + QStringList{savePath()});
 
     const Printed printed = runProgram(command.program, command.arguments, QStringLiteral("C"));
 
     QCOMPARE(printed.exitStatus, 1);
     QCOMPARE(printed.output, QStringList());
-    QCOMPARE(printed.error, u"Cannot write the save "_s + savePath() + u": Access to the file was denied."_s);
+    QCOMPARE(printed.error, withPaths({error}).constFirst());
+    // Readable again by the test, whoever runs it.
+    if (mode >= 0)
+        QVERIFY(systemfiles::setPermissionBits(savePath(), 0600));
     QCOMPARE(readFile(savePath()), numberedSave());
     // Refused before the backup is made: the folder is as it was.
     QCOMPARE(entries(), QStringList{u"slot1.sav"_s});
@@ -414,6 +468,8 @@ QString toldOfAFailureAt(int call, const QString &save, const QString &descripti
         return u"The change was saved in "_s + save + u", but reading it back failed: "_s + description;
     if (call >= firstCallOfTheLock && call < firstCallOfTheReading)
         return u"Cannot lock the save "_s + save + u": "_s + description;
+    if (call == callOfTheLookAtTheBackup)
+        return u"Cannot look at the backup "_s + savefile::backupPath(save) + u": "_s + description;
     if (call >= firstCallOfTheWrite || (call >= firstCallOfTheLengthCheck && call < firstCallOfTheLock))
         return u"Cannot write the save "_s + save + u": "_s + description;
     if (call >= firstCallOfTheBackup)
@@ -583,22 +639,32 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
 void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<BackupLink>("backupLink");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("bak-extension") << "slot1.bak" << true;
-    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << true;
+    QTest::newRow("bak-extension") << "slot1.bak" << BackupLink::None << true;
+    QTest::newRow("ending-in-bak-with-no-extension") << "sabak" << BackupLink::None << true;
     // Windows takes names without regard to case: slot1.BAK's backup slot1.bak is the file itself.
-    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK"
+    QTest::newRow("bak-extension-in-capitals") << "slot1.BAK" << BackupLink::None
                                                  << (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows);
-    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << false;
+    QTest::newRow("bak-in-the-middle") << "slot1.bak.sav" << BackupLink::None << false;
+    // The backup's name leads to the save itself by another path: a change would leave no earlier copy.
+    QTest::newRow("backup-a-symbolic-link-to-the-save") << "slot1.sav" << BackupLink::Symbolic << true;
+    QTest::newRow("backup-a-hard-link-to-the-save") << "slot1.sav" << BackupLink::Hard << true;
 }
 
 // A change there would leave no earlier copy of the save: it is refused, and the folder is as it was.
 void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused()
 {
     QFETCH(QString, name);
+    QFETCH(BackupLink, backupLink);
     QFETCH(bool, refused);
     writeFile(path(name), numberedSave());
+    if (backupLink == BackupLink::Symbolic)
+        SKIP_IF_CANNOT(systemfiles::whyNot(systemfiles::Special::SymbolicLinks));
+    if (backupLink != BackupLink::None)
+        QVERIFY(backupLink == BackupLink::Symbolic ? systemfiles::makeSymbolicLink(path(name), backup())
+                                                   : systemfiles::makeHardLink(path(name), backup()));
 
     const Printed printed =
         runProgram(QStringLiteral(KRV2SGE_PROGRAM), {"--player", "2", "--gold", "5", path(name)}, QStringLiteral("C"));
@@ -610,11 +676,10 @@ void tst_SaveCommand::saveWhoseBackupWouldBeItselfIsRefused()
         return;
     }
     QCOMPARE(printed.exitStatus, 1);
-    QCOMPARE(printed.error, path(name) + u" cannot be changed: its backup would be the file itself. Rename it "
-                                                u"to end in .sav first."_s);
+    QCOMPARE(printed.error, backupLink == BackupLink::None ? sameNameRefusal(path(name)) : linkRefusal(path(name)));
     QCOMPARE(printed.output, QStringList());
     QCOMPARE(readFile(path(name)), numberedSave());
-    QCOMPARE(entries(), QStringList{name});
+    QCOMPARE(entries(), backupLink == BackupLink::None ? QStringList{name} : QStringList({u"slot1.bak"_s, name}));
 }
 
 void tst_SaveCommand::saveHeldByAnotherProgramIsToldAfterAWait_data()

@@ -156,6 +156,12 @@ bool RecordingFileSystem::existsInAnyForm(const QString &path)
     return m_real.existsInAnyForm(path);
 }
 
+bool RecordingFileSystem::isSameFile(const QString &path, const QString &otherPath)
+{
+    record(QStringLiteral("isSameFile"));
+    return m_real.isSameFile(path, otherPath);
+}
+
 files::CopyOutcome RecordingFileSystem::copy(const QString &source, const QString &target)
 {
     record(QStringLiteral("copy"));

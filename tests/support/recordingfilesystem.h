@@ -25,7 +25,7 @@ public:
     void clearLog();
 
     /// One line a call: "openForReading", "readAt 500 4", "writeAt 500 ffffff11" (the bytes in
-    /// the file's order), "size", "resize 500", "close", "openToLock", "tryToLock", ...
+    /// the file's order), "size", "resize 500", "close", "openToLock", "tryToLock", "isSameFile", ...
     [[nodiscard]] const QStringList &log() const { return m_log; }
     /// The offsets of every read and write, in order.
     [[nodiscard]] QList<qint64> offsets() const;
@@ -38,6 +38,7 @@ public:
     bool isOrdinaryFile(const QString &path) override;
     bool isOrdinaryFileInSight(const QString &path) override;
     bool existsInAnyForm(const QString &path) override;
+    bool isSameFile(const QString &path, const QString &otherPath) override;
     files::CopyOutcome copy(const QString &source, const QString &target) override;
     std::unique_ptr<files::FileLock> openToLock(const QString &path) override;
 

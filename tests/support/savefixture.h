@@ -3,6 +3,7 @@
 #include "resourcefields.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,27 @@ inline const QString woodRange = QStringLiteral("Your wood can only be up to: 30
 inline const QString oilRange = QStringLiteral("Your oil can only be up to: 587202559!!");
 inline const QString notANumber = QStringLiteral("The amount must be a number, such as 1000.");
 
+/// What stands under a save's backup name: nothing of the save's, or the save itself by a link.
+enum class BackupLink { None, Symbolic, Hard };
+/// What a change of the save `name`, ending in .sav, is refused with where its backup's name is
+/// a link to it, whichever front end refuses it.
+[[nodiscard]] inline QString linkRefusal(const QString &name)
+{
+    const QString backup = name.chopped(3) + QStringLiteral("bak");
+    return name + QStringLiteral(" cannot be changed: its backup ") + backup
+           + QStringLiteral(" is the file itself under another name, a link to it. Remove ") + backup
+           + QStringLiteral(" first.");
+}
+/// ... and where its backup's name is its own, as slot1.bak's is.
+[[nodiscard]] inline QString sameNameRefusal(const QString &name)
+{
+    return name + QStringLiteral(" cannot be changed: its backup would be the file itself. Rename it to end in .sav "
+                                 "first.");
+}
+
 void writeFile(const QString &path, const QByteArray &bytes);
 [[nodiscard]] QByteArray readFile(const QString &path);
 
 } // namespace savefixture
+
+Q_DECLARE_METATYPE(savefixture::BackupLink)

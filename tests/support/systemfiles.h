@@ -46,6 +46,8 @@ enum class Special {
 [[nodiscard]] QString whyNot(Special special);
 
 [[nodiscard]] bool makeSymbolicLink(const QString &target, const QString &link);
+/// A second name of the file `target`; no where the file system has no hard links, as FAT.
+[[nodiscard]] bool makeHardLink(const QString &target, const QString &link);
 [[nodiscard]] bool makeNamedPipe(const QString &path);
 [[nodiscard]] bool makeHidden(const QString &path);
 [[nodiscard]] bool makeSystemFile(const QString &path);

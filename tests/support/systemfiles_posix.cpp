@@ -73,6 +73,11 @@ bool makeSymbolicLink(const QString &target, const QString &link)
     return QFile::link(target, link);
 }
 
+bool makeHardLink(const QString &target, const QString &link)
+{
+    return ::link(nativePath(target).constData(), nativePath(link).constData()) == 0;
+}
+
 bool makeNamedPipe(const QString &path)
 {
     return ::mkfifo(nativePath(path).constData(), 0600) == 0;
@@ -244,7 +249,7 @@ QList<SystemError> systemErrors()
         {"EROFS", EROFS, FileSystemError::WriteProtected},
         {"EISDIR", EISDIR, FileSystemError::FolderInTheWay},
         {"EEXIST", EEXIST, FileSystemError::NameTaken},
-        {"EIO", EIO, FileSystemError::DriveNotReady},
+        {"EIO", EIO, FileSystemError::InputOutputError},
         {"ENXIO", ENXIO, FileSystemError::DriveNotReady},
         {"ENODEV", ENODEV, FileSystemError::DriveNotReady},
 #ifdef ENOMEDIUM

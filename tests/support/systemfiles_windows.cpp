@@ -124,6 +124,11 @@ bool makeSymbolicLink(const QString &target, const QString &link)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool makeHardLink(const QString &target, const QString &link)
+{
+    return CreateHardLinkW(nativePath(link).c_str(), nativePath(target).c_str(), nullptr) != 0;
+}
+
 bool makeNamedPipe(const QString &)
 {
     return false;
@@ -304,9 +309,13 @@ QList<SystemError> systemErrors()
         {"ERROR_ALREADY_EXISTS", ERROR_ALREADY_EXISTS, FileSystemError::NameTaken},
         {"ERROR_FILE_EXISTS", ERROR_FILE_EXISTS, FileSystemError::NameTaken},
         {"ERROR_NOT_READY", ERROR_NOT_READY, FileSystemError::DriveNotReady},
-        {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE, FileSystemError::DriveNotReady},
-        {"ERROR_CRC", ERROR_CRC, FileSystemError::DriveNotReady},
         {"ERROR_DEV_NOT_EXIST", ERROR_DEV_NOT_EXIST, FileSystemError::DriveNotReady},
+        {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE, FileSystemError::InputOutputError},
+        {"ERROR_CRC", ERROR_CRC, FileSystemError::InputOutputError},
+        {"ERROR_IO_DEVICE", ERROR_IO_DEVICE, FileSystemError::InputOutputError},
+        {"ERROR_READ_FAULT", ERROR_READ_FAULT, FileSystemError::InputOutputError},
+        {"ERROR_WRITE_FAULT", ERROR_WRITE_FAULT, FileSystemError::InputOutputError},
+        {"ERROR_SECTOR_NOT_FOUND", ERROR_SECTOR_NOT_FOUND, FileSystemError::InputOutputError},
         {"ERROR_DISK_FULL", ERROR_DISK_FULL, FileSystemError::DiskFull},
         {"ERROR_HANDLE_DISK_FULL", ERROR_HANDLE_DISK_FULL, FileSystemError::DiskFull},
         {"ERROR_FILE_TOO_LARGE", ERROR_FILE_TOO_LARGE, FileSystemError::FileTooLarge},
