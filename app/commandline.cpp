@@ -3,6 +3,7 @@
 #include "console.h"
 #include "namebytes.h"
 #include "qtoptions.h"
+#include "wildcards.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -105,6 +106,8 @@ public:
         for (const NumberOption &amount : m_amounts)
             parser.addOption(amount.option);
     }
+
+    [[nodiscard]] bool shows(const QCommandLineParser &parser) const { return parser.isSet(m_show); }
 
     [[nodiscard]] bool anySet(const QCommandLineParser &parser) const
     {
@@ -273,8 +276,10 @@ CommandLine readCommandLine(const QStringList &arguments, const UnreadableArgume
             return {CommandLine::Request::Failure, {}, {}, files::unreadableNameMessage(unreadableName), {}};
     }
     QList<cli::SaveCommand> saveCommands;
-    for (const QString &name : names)
-        saveCommands += saveOptions.command(parser, name);
+    for (const QString &name : names) {
+        for (const QString &save : saveOptions.shows(parser) ? savesNamedBy(name) : QStringList{name})
+            saveCommands += saveOptions.command(parser, save);
+    }
     return {CommandLine::Request::SaveCommand, {}, {}, {}, saveCommands};
 }
 

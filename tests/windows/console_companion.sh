@@ -50,6 +50,7 @@ modes='help|0|--help
 version|0|--version
 show|0|--show slot1.sav
 quoted|0|--show "two words.sav"
+several|0|--show *.sav
 refused|1|--player 2 --gold 301989888 slot1.sav
 change|0|--player 2 --gold 5000 --oil 0 slot1.sav
 missing|1|--show nosuch.sav
