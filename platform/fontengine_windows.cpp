@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 
+#include <utility>
+#include <vector>
+
 #include <windows.h>
 
 namespace platform {
@@ -36,9 +39,13 @@ void drawEveryLetter()
 {
     if (!runsUnderWine())
         return;
+    std::vector<std::pair<const char *, QFont>> classFonts;
     for (const char *className : desktopFontClasses)
-        QApplication::setFont(unhinted(QApplication::font(className)), className);
+        classFonts.emplace_back(className, unhinted(QApplication::font(className)));
+    // Setting the application's font empties the table of the classes' fonts: they go in after it.
     QApplication::setFont(unhinted(QApplication::font()));
+    for (const auto &[className, font] : classFonts)
+        QApplication::setFont(font, className);
 }
 
 } // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the test program that checks the letters of the message boxes, as a player's Windows would
-# run it: on an X server of its own, with nothing of the build's environment but the folders of
-# the DLLs it loads, in a new Wine prefix with the fonts a Windows brings and in one as Wine makes
-# it, without them. Arguments after the program go to it.
+# Runs the test program that checks the fonts and the letters of the message boxes, as a player's
+# Windows would run it: on an X server of its own, with nothing of the build's environment but the
+# folders of the DLLs it loads, in a new Wine prefix with the fonts a Windows brings and in one as
+# Wine makes it, without them. Arguments after the program go to it.
 # Usage: drawnletters.sh WINEPATH PROGRAM [ARGUMENTS...]
 set -euo pipefail
 winepath=$1
@@ -30,4 +30,4 @@ for run in with-windows-fonts as-wine-makes-it; do
     clean_wine WINEPATH="$winepath" WINEQT_FORCE_STDERR_LOGGING=1 wine "$program" "$@" || failed+=("$run")
     stop_clean_wine
 done
-[ "${#failed[@]}" -eq 0 ] || fail "letters left out in the prefix ${failed[*]}"
+[ "${#failed[@]}" -eq 0 ] || fail "the fonts failed in the prefix ${failed[*]}"

@@ -5,7 +5,10 @@
 #include "savefixture.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -15,10 +18,13 @@
 #include <functional>
 #include <map>
 
+#include <windows.h>
+
 // The message boxes as the system's own Qt platform draws them, with the font engine that the
 // program chooses at its start, as a player sees them: each letter of their texts must leave ink,
 // at each scale that a player's screen may have. Under Wine, Qt's Windows font engine leaves out
-// a capital I or a "!" at some sizes.
+// a capital I or a "!" at some sizes. The fonts that the player chose in Windows for each kind of
+// control stay theirs.
 
 namespace {
 
@@ -88,6 +94,45 @@ ShownBox boxShownBy(const std::function<void()> &show)
     return shown;
 }
 
+// The kinds of control whose fonts Qt takes from the desktop's metrics.
+const QList<QByteArray> desktopFontClasses{"QMenu", "QMenuBar", "QMessageBox", "QTipLabel", "QStatusBar",
+                                          "QMdiSubWindowTitleBar", "QDockWidgetTitle", "QAbstractItemView"};
+
+using ClassFonts = QMap<QByteArray, QFont>;
+
+ClassFonts classFonts()
+{
+    ClassFonts fonts;
+    for (const QByteArray &className : desktopFontClasses)
+        fonts.insert(className, QApplication::font(className.constData()));
+    return fonts;
+}
+
+// As Windows' settings have them at the program's start, before it chooses the font engine.
+ClassFonts &desktopClassFonts()
+{
+    static ClassFonts fonts;
+    return fonts;
+}
+
+// A player's own font for menus and the status line, larger than the one for dialogs, as Windows'
+// settings make it.
+bool chooseLargerMenuAndStatusFonts()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return false;
+    metrics.lfMenuFont.lfHeight = metrics.lfStatusFont.lfHeight = -21;
+    return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) != 0;
+}
+
+QFont hinted(QFont font, QFont::HintingPreference hinting)
+{
+    font.setHintingPreference(hinting);
+    return font;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Box)
@@ -100,6 +145,7 @@ private slots:
     void initTestCase();
     void messageBoxesDrawEveryLetter_data();
     void messageBoxesDrawEveryLetter();
+    void desktopFontsOfEachKindOfControlStay();
 };
 
 void tst_DrawnLetters::initTestCase()
@@ -157,11 +203,34 @@ void tst_DrawnLetters::messageBoxesDrawEveryLetter()
     }
 }
 
+// Only their hinting changes, to the one that has Qt draw with DirectWrite.
+void tst_DrawnLetters::desktopFontsOfEachKindOfControlStay()
+{
+    const ClassFonts chosen = desktopClassFonts();
+    QCOMPARE_GT(QFontInfo(chosen.value("QStatusBar")).pixelSize(), QFontInfo(chosen.value("QMessageBox")).pixelSize());
+    for (auto font = chosen.cbegin(); font != chosen.cend(); ++font) {
+        const QFont now = QApplication::font(font.key().constData());
+        QCOMPARE(now.hintingPreference(), QFont::PreferNoHinting);
+        QVERIFY2(hinted(now, font->hintingPreference()) == *font,
+                 qPrintable(QStringLiteral("%1 was given %2, not %3")
+                                .arg(font.key(), now.toString(), font->toString())));
+    }
+    // As the value boxes' context menu has it once shown.
+    QMenu menu;
+    menu.ensurePolished();
+    QCOMPARE(QFontInfo(menu.font()).pixelSize(), QFontInfo(chosen.value("QMenu")).pixelSize());
+}
+
 int main(int argc, char *argv[])
 {
+    if (!chooseLargerMenuAndStatusFonts()) {
+        qCritical("The desktop's fonts cannot be chosen: %s", qPrintable(qt_error_string()));
+        return 1;
+    }
     // As the program starts.
     QApplication application(argc, argv);
     platform::useSystemStandInsForDesktopFonts();
+    desktopClassFonts() = classFonts();
     platform::drawEveryLetter();
     tst_DrawnLetters test;
     QTEST_SET_MAIN_SOURCE_PATH
