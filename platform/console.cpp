@@ -8,32 +8,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-WrittenLine writeLines(const QStringList &output)
+WrittenLine writeLines(ConsoleWriter &console, const QStringList &output)
 {
     for (const QString &line : output) {
-        if (WrittenLine written = writeToConsole(line, false); written.printing != Printing::Printed)
+        if (WrittenLine written = console.writeLine(line, false); written.printing != Printing::Printed)
             return written;
     }
     return {};
 }
 
-WrittenLine writeError(const QString &error)
+WrittenLine writeError(ConsoleWriter &console, const QString &error)
 {
-    return writeToConsole(QCoreApplication::applicationName() + u": "_s + error, true);
+    return console.writeLine(QCoreApplication::applicationName() + u": "_s + error, true);
 }
 
 } // namespace
 
 Printing printToConsole(const QStringList &output, const QString &error, const QString &whenOutputFails)
 {
-    const WrittenLine written = writeLines(output);
+    ConsoleWriter console;
+    const WrittenLine written = writeLines(console, output);
     if (written.printing == Printing::Failed) {
-        (void)writeError(whenOutputFails + u"cannot write the output: "_s + written.failure);
+        (void)writeError(console, whenOutputFails + u"cannot write the output: "_s + written.failure);
         return Printing::Failed;
     }
     if (error.isEmpty())
         return written.printing;
-    const WrittenLine told = writeError(error);
+    const WrittenLine told = writeError(console, error);
     return told.printing == Printing::Printed ? written.printing : told.printing;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace platform {
 
 /// What became of lines printed on the console.
@@ -32,9 +34,26 @@ struct WrittenLine
     QString failure;
 };
 
-/// Writes `text` as one line, flushed, on standard error where `isError`, else on standard
-/// output: one source file for each system.
-[[nodiscard]] WrittenLine writeToConsole(const QString &text, bool isError);
+/// Writes lines, each flushed, on standard output and standard error: one source file for each
+/// system. A Windows program started from a command prompt without a console window of its own
+/// joins the prompt's console once, for the first line that needs it, and leaves it as the writer
+/// ends; a line sent to a file or a pipe there is in the code page that the console reads.
+class ConsoleWriter
+{
+public:
+    ConsoleWriter();
+    ConsoleWriter(const ConsoleWriter &) = delete;
+    ConsoleWriter &operator=(const ConsoleWriter &) = delete;
+    ~ConsoleWriter();
+
+    /// Writes `text` as one line on standard error where `isError`, else on standard output.
+    [[nodiscard]] WrittenLine writeLine(const QString &text, bool isError);
+
+private:
+    /// What the writer joined for its lines, where the system has anything to join.
+    struct Joined;
+    std::unique_ptr<Joined> m_joined;
+};
 
 /// Gives each standard stream that the program was started without a descriptor that takes no
 /// writes, so that no file the program opens takes its place and a print fails as on the closed

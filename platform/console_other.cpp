@@ -7,9 +7,18 @@
 
 namespace platform {
 
+// A program here always has its streams: there is nothing to join.
+struct ConsoleWriter::Joined
+{
+};
+
+ConsoleWriter::ConsoleWriter() = default;
+
+ConsoleWriter::~ConsoleWriter() = default;
+
 // Flushed at once, so that a full disk or a closed stream is found while the program can still
 // say so; the reason is the C library's, in the player's language.
-WrittenLine writeToConsole(const QString &text, bool isError)
+WrittenLine ConsoleWriter::writeLine(const QString &text, bool isError)
 {
     std::FILE *stream = isError ? stderr : stdout;
     const QByteArray line = (text + u'\n').toLocal8Bit();

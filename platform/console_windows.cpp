@@ -1,8 +1,8 @@
 #include "console.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
+#include <array>
 #include <string>
 
 #include <windows.h>
@@ -13,19 +13,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every line ends as Windows ends its lines, the inner lines of a text of several too. A console
-// takes the text as it is; a pipe or a file takes the bytes of the system's code page.
-bool writeLine(HANDLE handle, const QString &text)
+// Every line ends as Windows ends its lines, the inner lines of a text of several too.
+QString windowsLine(const QString &text)
 {
-    const QString line = QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s) + u"\r\n"_s;
-    DWORD written = 0;
+    return QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s) + u"\r\n"_s;
+}
+
+bool isConsole(HANDLE handle)
+{
     DWORD mode = 0;
-    if (GetConsoleMode(handle, &mode)) {
-        const std::wstring wide = line.toStdWString();
-        return WriteConsoleW(handle, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
-    }
-    const QByteArray bytes = line.toLocal8Bit();
-    return WriteFile(handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console takes the text as it is.
+bool writeText(HANDLE console, const QString &line)
+{
+    const std::wstring wide = line.toStdWString();
+    DWORD written = 0;
+    return WriteConsoleW(console, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+}
+
+// A pipe or a file takes bytes, which its reader reads in the code page it expects.
+bool writeBytes(HANDLE handle, const QString &line, UINT codePage)
+{
+    const auto *const wide = reinterpret_cast<const wchar_t *>(line.utf16());
+    const int length = static_cast<int>(line.size());
+    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (size == 0)
+        return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, wide, length, bytes.data(), size, nullptr, nullptr);
+    DWORD written = 0;
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
 }
 
 bool isOpen(HANDLE handle)
@@ -39,40 +58,94 @@ WrittenLine failedWrite()
     return {Printing::Failed, qt_error_string(static_cast<int>(GetLastError()))};
 }
 
-WrittenLine written(bool succeeded)
-{
-    return succeeded ? WrittenLine{} : failedWrite();
-}
-
-// A program without a console window of its own, started from a command prompt, gets no handles to
-// that console, but may join it for a moment.
-WrittenLine writeToParentConsole(const QString &text)
-{
-    if (!AttachConsole(ATTACH_PARENT_PROCESS))
-        return {Printing::NowhereToPrint, {}};
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-    const WrittenLine line = console == INVALID_HANDLE_VALUE ? failedWrite() : written(writeLine(console, text));
-    if (console != INVALID_HANDLE_VALUE)
-        CloseHandle(console);
-    FreeConsole();
-    return line;
-}
+constexpr std::array<DWORD, 3> standardStreams{STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
 } // namespace
 
-WrittenLine writeToConsole(const QString &text, bool isError)
+// The console of the command prompt that started the program, which a program without a console
+// window of its own gets no handles to, joined once for all the writer's lines.
+struct ConsoleWriter::Joined
 {
+    Joined();
+    Joined(const Joined &) = delete;
+    Joined &operator=(const Joined &) = delete;
+    ~Joined();
+
+    [[nodiscard]] WrittenLine writeLine(const QString &line) const;
+
+    bool attached = false;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    QString whyNoOutput;
+    // Where no console can be joined, the reader is a program of the desktop's, which reads the
+    // system's own code page.
+    UINT codePage = CP_ACP;
+};
+
+// Joining a console may hand the program's standard streams to it: output sent to a file goes on
+// to the file.
+ConsoleWriter::Joined::Joined()
+{
+    std::array<HANDLE, standardStreams.size()> handles{};
+    for (std::size_t stream = 0; stream < standardStreams.size(); ++stream)
+        handles[stream] = GetStdHandle(standardStreams[stream]);
+    attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    for (std::size_t stream = 0; stream < standardStreams.size(); ++stream)
+        SetStdHandle(standardStreams[stream], handles[stream]);
+    if (!attached)
+        return;
+    codePage = GetConsoleOutputCP();
+    output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    if (output == INVALID_HANDLE_VALUE)
+        whyNoOutput = failedWrite().failure;
+}
+
+ConsoleWriter::Joined::~Joined()
+{
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (attached)
+        FreeConsole();
+}
+
+WrittenLine ConsoleWriter::Joined::writeLine(const QString &line) const
+{
+    if (!attached)
+        return {Printing::NowhereToPrint, {}};
+    if (output == INVALID_HANDLE_VALUE)
+        return {Printing::Failed, whyNoOutput};
+    return writeText(output, line) ? WrittenLine{} : failedWrite();
+}
+
+ConsoleWriter::ConsoleWriter() = default;
+
+ConsoleWriter::~ConsoleWriter() = default;
+
+WrittenLine ConsoleWriter::writeLine(const QString &text, bool isError)
+{
+    const auto joined = [this]() -> const Joined & {
+        if (!m_joined)
+            m_joined = std::make_unique<Joined>();
+        return *m_joined;
+    };
+    // Sent to a file or a pipe, the bytes are read as the console reads them: `type` and the
+    // prompt's own commands, as a console program's output is. That console is the program's own,
+    // or else the prompt's that it joins.
+    const auto consolesCodePage = [&joined] {
+        const UINT own = GetConsoleOutputCP();
+        return own != 0 ? own : joined().codePage;
+    };
+    const QString line = windowsLine(text);
     // Output sent to a pipe or a file, as by a script, arrives as a handle of its own.
     const HANDLE handle = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (!isOpen(handle))
-        return writeToParentConsole(text);
-    if (writeLine(handle, text))
+        return joined().writeLine(line);
+    if (isConsole(handle) ? writeText(handle, line) : writeBytes(handle, line, consolesCodePage()))
         return {};
     const WrittenLine failure = failedWrite();
     // A console's handle that the console companion, krv2sge.com, hands down serves only programs
     // that have joined the console, which a window program has not: it joins its parent's.
-    if (GetFileType(handle) == FILE_TYPE_CHAR && writeToParentConsole(text).printing == Printing::Printed)
+    if (GetFileType(handle) == FILE_TYPE_CHAR && joined().writeLine(line).printing == Printing::Printed)
         return {};
     return failure;
 }

@@ -1,5 +1,6 @@
 #include "asktoend.h"
 #include "commandline.h"
+#include "console.h"
 #include "editorfixture.h"
 #include "nowheretoprint.h"
 #include "savefixture.h"
@@ -62,6 +63,7 @@ private slots:
     void programPrintsAndEnds();
     void messageBoxWhereThereIsNowhereToPrint_data();
     void messageBoxWhereThereIsNowhereToPrint();
+    void promptsConsoleJoinedOnceForEveryLine();
     void qtOptionsAct_data();
     void qtOptionsAct();
     void windowRunsUntilAskedToEnd_data();
@@ -245,6 +247,24 @@ void tst_CommandLine::messageBoxWhereThereIsNowhereToPrint()
     QCOMPARE(box.style,
              misuse ? platform::MessageBoxStyle::Error : platform::MessageBoxStyle::Plain);
     QVERIFY2(!box.owner, "no window exists yet for the box to stand over");
+}
+
+// Started from a command prompt, a Windows program joins the prompt's console once for all that it
+// prints, as the nine lines of --show and a message after them.
+void tst_CommandLine::promptsConsoleJoinedOnceForEveryLine()
+{
+    QStringList lines{QStringLiteral("Player        Gold        Wood         Oil")};
+    for (int player = 1; player <= 8; ++player)
+        lines += QStringLiteral("%1        1001        1002        1003").arg(player, 6);
+    platform::Printing printing = platform::Printing::Failed;
+    const std::optional<ConsoleJoins> joins = runStartedFromAPrompt(
+        [&] { printing = platform::printToConsole(lines, QStringLiteral("and one more line")); });
+    if (!joins)
+        QSKIP("Programs on this system are given their streams; only on Windows do they join a console");
+    QCOMPARE(printing, platform::Printing::Printed);
+    QCOMPARE(joins->joined, 1);
+    QCOMPARE(joins->left, 1);
+    QCOMPARE(joins->shown, lines.join(u"\r\n") + QStringLiteral("\r\nkrv2sge: and one more line\r\n"));
 }
 
 void tst_CommandLine::qtOptionsAct_data()

@@ -5,3 +5,8 @@ bool runWithNowhereToPrint(const std::function<void()> &)
 {
     return false;
 }
+
+std::optional<ConsoleJoins> runStartedFromAPrompt(const std::function<void()> &)
+{
+    return std::nullopt;
+}

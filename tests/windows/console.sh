@@ -7,7 +7,7 @@ set -euo pipefail
 wine_run=$1
 program="Z:${2//\//\\}"
 folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+trap 'WINEPREFIX="$folder/prefix" wineserver -k 2>/dev/null || true; rm -rf "$folder"' EXIT
 cd "$folder"
 
 # Player p holds gold 1000p+1, wood 1000p+2 and oil 1000p+3; every other byte counts up.
@@ -24,15 +24,21 @@ fail() {
     failures=$((failures + 1))
 }
 
-# in_console STATUS ARGUMENTS...: runs the program in a console; `shown` is what the console
+# in_prompt STATUS LINE: runs LINE at a command prompt in a console; `shown` is what the console
 # then shows, and the status must be STATUS.
+in_prompt() {
+    local status=$1 line=$2
+    shown=$(script -qc "\"$wine_run\" cmd /c '$line & echo status %ERRORLEVEL%'" /dev/null </dev/null |
+            sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r')
+    [ "$(printf '%s\n' "$shown" | tail -n 1)" = "status $status" ] || fail "$line did not end with status $status"
+    shown=$(printf '%s\n' "$shown" | head -n -1)
+}
+
+# in_console STATUS ARGUMENTS...: the program run so.
 in_console() {
     local status=$1
     shift
-    shown=$(script -qc "\"$wine_run\" cmd /c '$program $* & echo status %ERRORLEVEL%'" /dev/null </dev/null |
-            sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r')
-    [ "$(printf '%s\n' "$shown" | tail -n 1)" = "status $status" ] || fail "krv2sge $* did not end with status $status"
-    shown=$(printf '%s\n' "$shown" | head -n -1)
+    in_prompt "$status" "$program $*"
 }
 
 # expect WHAT EXPECTED: the console shows EXPECTED.
@@ -70,6 +76,34 @@ cmp -s slot1.bak original.sav || fail "the backup is not the save as it was"
 in_console 2 --frobnicate
 shown=$(printf '%s\n' "$shown" | head -n 1 | cut -d' ' -f1-4)
 expect "a misuse" "krv2sge: Unknown option 'frobnicate'."
+
+# Sent to a file or a pipe from a German prompt, whose console reads code page 850, what `type`
+# and `more` show is what the console itself would: the bytes are in the console's code page, 850,
+# or in the one that `chcp` set (65001, UTF-8), not in the system's own (1252), in which "ä" shows
+# as "õ". Through the console companion, which starts the program with no console, as well. Each
+# file is typed at a prompt of its own: under Wine, the line that sent a window program's output
+# to a file cannot always open the file again.
+localedef -i de_DE -f UTF-8 "$folder/de_DE.UTF-8" || fail "localedef made no German locale (Debian package locales)"
+# In a Wine prefix of its own: Wine writes the locale of each program it starts into the prefix's
+# regional settings, which the tests beside this one in the build's prefix read.
+german_wine_run="$folder/wine-run-german"
+sed "s|^export WINEPREFIX=.*|export WINEPREFIX=\"$folder/prefix\"|" "$wine_run" >"$german_wine_run"
+chmod +x "$german_wine_run"
+"$german_wine_run" wineboot --init >"$folder/wineboot.log" 2>&1 || fail "no Wine prefix: $(cat "$folder/wineboot.log")"
+german_prompt() {
+    LOCPATH=$folder LC_ALL=de_DE.UTF-8 wine_run=$german_wine_run in_prompt "$@"
+}
+for started in "$program" "${program%.exe}.com"; do
+    german_prompt 1 "$started --show Spielstände.sav 2>err.txt"
+    expect "$started sent to a file from a German prompt" ""
+    german_prompt 0 "type err.txt"
+    expect "$started sent to a file from a German prompt, typed" "krv2sge: The file Spielstände.sav was not found."
+    german_prompt 0 "$started --show Größe.sav 2>&1 | more"
+    expect "$started sent to a pipe from a German prompt" "krv2sge: The file Größe.sav was not found."
+    german_prompt 1 "chcp 65001 >nul & $started --show Größe.sav 2>err.txt"
+    german_prompt 0 "chcp 65001 >nul & type err.txt"
+    expect "$started sent to a file after chcp 65001, typed" "krv2sge: The file Größe.sav was not found."
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "console: $failures failed"
