@@ -4,7 +4,6 @@
 #include "localfilesystem.h"
 
 #include "interimcopy_windows.h"
-#include "linkedcopy_windows.h"
 
 namespace files {
 
@@ -38,17 +37,17 @@ CopyOutcome LocalFileSystem::copy(const QString &source, const QString &target)
     // The backup keeps the save's read-only mark, as the Linux copy keeps its mode.
     const DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
     {
-        LinkedCopy copy(target);
+        InterimCopy copy(target, InterimCopy::Naming::SecondName);
         copyContents(from.get(), copy.handle());
         if (const std::optional<CopyOutcome> outcome = copy.publishAs(target, attributes))
             return *outcome;
     }
-    // Made again from the start the other way, the linked copy being gone with its handle.
+    // Made again from the start the other way, the first copy being gone with its handle.
     if (!SetFilePointerEx(from.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN))
         failWithLastError();
-    InterimCopy copy(target);
+    InterimCopy copy(target, InterimCopy::Naming::Rename);
     copyContents(from.get(), copy.handle());
-    return copy.publishAs(target, attributes);
+    return copy.publishAs(target, attributes).value();
 }
 
 } // namespace files
