@@ -80,10 +80,13 @@ expect "a misuse" "krv2sge: Unknown option 'frobnicate'."
 # Sent to a file or a pipe from a German prompt, whose console reads code page 850, what `type`
 # and `more` show is what the console itself would: the bytes are in the console's code page, 850,
 # or in the one that `chcp` set (65001, UTF-8), not in the system's own (1252), in which "ä" shows
-# as "õ". Through the console companion, which starts the program with no console, as well. Each
-# file is typed at a prompt of its own: under Wine, the line that sent a window program's output
-# to a file cannot always open the file again.
+# as "õ". Typed as krv2sge.exe and as krv2sge, which is the console companion that starts the
+# program with no console, from a folder whose name the help prints. Each file is typed at a
+# prompt of its own: under Wine, the line that sent a window program's output to a file cannot
+# always open the file again.
 localedef -i de_DE -f UTF-8 "$folder/de_DE.UTF-8" || fail "localedef made no German locale (Debian package locales)"
+mkdir "$folder/Zubehör"
+cp "$2" "${2%.exe}.com" "$folder/Zubehör/"
 # In a Wine prefix of its own: Wine writes the locale of each program it starts into the prefix's
 # regional settings, which the tests beside this one in the build's prefix read.
 german_wine_run="$folder/wine-run-german"
@@ -93,13 +96,14 @@ chmod +x "$german_wine_run"
 german_prompt() {
     LOCPATH=$folder LC_ALL=de_DE.UTF-8 wine_run=$german_wine_run in_prompt "$@"
 }
-for started in "$program" "${program%.exe}.com"; do
+for started in 'Zubehör\krv2sge.exe' 'Zubehör\krv2sge'; do
     german_prompt 1 "$started --show Spielstände.sav 2>err.txt"
     expect "$started sent to a file from a German prompt" ""
     german_prompt 0 "type err.txt"
     expect "$started sent to a file from a German prompt, typed" "krv2sge: The file Spielstände.sav was not found."
-    german_prompt 0 "$started --show Größe.sav 2>&1 | more"
-    expect "$started sent to a pipe from a German prompt" "krv2sge: The file Größe.sav was not found."
+    german_prompt 0 "$started --help | more"
+    shown=$(printf '%s\n' "$shown" | head -n 1 | cut -d' ' -f1-2)
+    expect "$started --help sent to a pipe from a German prompt" "Usage: $started"
     german_prompt 1 "chcp 65001 >nul & $started --show Größe.sav 2>err.txt"
     german_prompt 0 "chcp 65001 >nul & type err.txt"
     expect "$started sent to a file after chcp 65001, typed" "krv2sge: The file Größe.sav was not found."
