@@ -4,7 +4,8 @@
 # its own, not `cmd /c`. A command-line mode must have printed all it prints when the prompt comes
 # back, leave its status in %ERRORLEVEL% and change the save; no argument, or a save alone, must
 # give the prompt back at once with the window open. What each mode prints, sent to a file by the
-# prompt and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF.
+# prompt and by krv2sge.exe alone, is what the console shows, and every line of it ends in CRLF;
+# at a German prompt, too.
 # A change that waits for another's hold on the save and is stopped by Ctrl+C at the prompt, or
 # whose companion is killed, must not land once the hold is let go: krv2sge.exe ends with it.
 # Usage: console_companion.sh CPACK BUILD_DIR HOLDFILE
@@ -217,6 +218,21 @@ fi
 wait "$holder" || check "the save could not be let go: $(cat "$work/held")"
 exec {hold_input}>&-
 unchanged "after Ctrl+C at the prompt"
+
+# At a German prompt, whose console reads code page 850, what the program sent to a file `type`
+# shows as the console itself would: "ä", not "õ".
+localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" || check "localedef made no German locale (Debian package locales)"
+: >"$work/typed"
+: >"$work/expected"
+typed 'krv2sge --show Spielstände.sav 2>err.txt' /dev/null
+typed 'type err.txt' <(printf 'krv2sge: The file Spielstände.sav was not found.\n')
+printf '%s' "$prompt" >>"$work/expected"
+(cd "$saves" && in_prefix LOCPATH="$work" LC_ALL=de_DE.UTF-8 python3 "$here/prompt.py" "$prompt" "$work/typed" wine cmd) \
+    >"$work/shown" 2>"$work/prompt.log" ||
+    check "at a German prompt: $(cat "$work/prompt.log")"
+diff -u "$work/expected" "$work/shown" >"$work/differences" ||
+    check "the German console does not show what was sent to a file:
+$(cat "$work/differences")"
 
 if [ "$failures" -ne 0 ]; then
     echo "console companion: $failures failed"
