@@ -331,22 +331,6 @@ void tst_SaveCommand::commandLines_data()
         addFailure("show-a-wildcard", numbered, {"--show", "FOLDER/*.sav"}, "The file FOLDER/*.sav was not found.");
     }
     // A name's control characters are shown as their bytes, so that the message stays one line and
-    // sends the terminal nothing.
-    // Windows' prompts pass a wildcard on as it is, and the program matches it as dir does; a POSIX
-    // shell has matched it already, and a name that still holds one is a file's own.
-    if (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows) {
-        QTest::newRow("show-a-wildcard") << numbered << QStringList{"--show", "FOLDER/*.SAV"} << "C" << 0
-                                         << showLines(numbered) << "" << numbered << Backup::None;
-        QTest::newRow("show-a-wildcard-and-a-save")
-            << numbered << QStringList{"--show", "FOLDER/s*.sav", "SAVE"} << "C" << 0
-            << QStringList{"==> FOLDER/slot1.sav <=="} + shown + QStringList{"", "==> SAVE <=="} + shown << ""
-            << numbered << Backup::None;
-        addFailure("show-a-wildcard-that-matches-nothing", numbered, {"--show", "FOLDER/*.dat"},
-                   "The file FOLDER/*.dat was not found.");
-    } else {
-        addFailure("show-a-wildcard", numbered, {"--show", "FOLDER/*.sav"}, "The file FOLDER/*.sav was not found.");
-    }
-    // A name's control characters are shown as their bytes, so that the message stays one line and
     // sends the terminal nothing. Windows takes no C0 controls in a name.
 #ifdef Q_OS_WIN
     addFailure("show-missing-file-with-control-characters", numbered,
