@@ -9,6 +9,9 @@ clean_wine_prefix() {
     clean_home="$1/home"
     prefix="$1/prefix"
     clean_wine wineboot --init >"$1/wineboot.log" 2>&1 || fail "no Wine prefix: $(cat "$1/wineboot.log")"
+    # The prefix is whole only once what wineboot started has ended; a program started meanwhile
+    # may meet it half made.
+    clean_wine wineserver -w
     # Windows comes with its fonts, Tahoma among them; Debian's Wine keeps its own stand-ins outside
     # the prefixes it makes, and without them the window would fall back on whatever font there is.
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"

@@ -12,6 +12,9 @@ shortcutinfo=$7
 shift 7
 source "$(dirname "${BASH_SOURCE[0]}")/../desktop/xserver.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cleanwine.sh"
+# A step of the test script that ends it through set -e, with its words sent elsewhere, still
+# names itself.
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/} line $LINENO: $BASH_COMMAND ended with status $?" >&2' ERR
 
 work=$(mktemp -d)
 cleanup() {
