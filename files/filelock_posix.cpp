@@ -14,9 +14,6 @@ namespace files {
 
 namespace {
 
-// Where Windows' builds lock too: no reader of a save ever touches it.
-constexpr off_t lockedByte = off_t(0x7FFFFFFF00000000);
-
 // A file system that keeps no locks, as some network and FUSE ones, still takes the change, as it
 // did before there was a lock: only changes through it go unguarded.
 bool meansNoLocksHere(int error)
@@ -37,7 +34,7 @@ public:
         struct flock byte {};
         byte.l_type = F_WRLCK;
         byte.l_whence = SEEK_SET;
-        byte.l_start = lockedByte;
+        byte.l_start = off_t(changeLockByte);
         byte.l_len = 1;
         int result = 0;
         do {

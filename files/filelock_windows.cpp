@@ -11,14 +11,6 @@ namespace files {
 
 namespace {
 
-OVERLAPPED lockedByte()
-{
-    OVERLAPPED position{};
-    position.Offset = 0;
-    position.OffsetHigh = 0x7FFFFFFF;
-    return position;
-}
-
 // A drive that keeps no locks still takes the change, as on Linux: only changes through it go
 // unguarded.
 bool meansNoLocksHere(DWORD error)
@@ -41,13 +33,13 @@ public:
     {
         if (!m_locked)
             return;
-        OVERLAPPED position = lockedByte();
+        OVERLAPPED position = overlappedAt(changeLockByte);
         UnlockFileEx(m_handle.get(), 0, 1, 0, &position);
     }
 
     bool tryToLock() override
     {
-        OVERLAPPED position = lockedByte();
+        OVERLAPPED position = overlappedAt(changeLockByte);
         if (LockFileEx(m_handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position)) {
             m_locked = true;
             return true;

@@ -9,35 +9,9 @@ namespace files {
 
 namespace {
 
-// The attributes of the ordinary file that a name leads to, through links; empty where it leads
-// to no file at all, or to a folder, a device or a stream. A link that leads round in a circle
-// leads to no file.
-std::optional<DWORD> ordinaryFileAttributes(const QString &path)
-{
-    // Opened, a device name may fail where there is no console, or a stream may open the file.
-    if (namesDeviceOrStream(path))
-        return std::nullopt;
-    const HANDLE opened = openToLookAt(path);
-    if (opened == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (meansNothingThere(error) || error == ERROR_CANT_RESOLVE_FILENAME)
-            return std::nullopt;
-        failWith(error);
-    }
-    const Handle file(opened);
-    if (!isOnDisk(file.get()))
-        return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file.get(), &information))
-        failWithLastError();
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return std::nullopt;
-    return information.dwFileAttributes;
-}
-
-// The volume and the index that tell the file a name leads to, through links; empty where it
-// leads to no file on a disk, as a device or a link that leads round in a circle does.
-std::optional<std::pair<DWORD, quint64>> identityOf(const QString &path)
+// What the system knows of the file or folder on a disk that a name leads to, through links;
+// empty where it leads to nothing, to a device, or round in a circle.
+std::optional<BY_HANDLE_FILE_INFORMATION> informationOnDisk(const QString &path)
 {
     const HANDLE opened = openToLookAt(path);
     if (opened == INVALID_HANDLE_VALUE) {
@@ -51,8 +25,31 @@ std::optional<std::pair<DWORD, quint64>> identityOf(const QString &path)
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.get(), &information))
         failWithLastError();
-    return std::pair{information.dwVolumeSerialNumber,
-                     (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return information;
+}
+
+// The attributes of the ordinary file that a name leads to; empty where it leads to no file at
+// all, or to a folder, a device or a stream.
+std::optional<DWORD> ordinaryFileAttributes(const QString &path)
+{
+    // Opened, a device name may fail where there is no console, or a stream may open the file.
+    if (namesDeviceOrStream(path))
+        return std::nullopt;
+    const std::optional<BY_HANDLE_FILE_INFORMATION> information = informationOnDisk(path);
+    if (!information || (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return information->dwFileAttributes;
+}
+
+// The volume and the index that tell the file a name leads to; empty where it leads to no file on
+// a disk.
+std::optional<std::pair<DWORD, quint64>> identityOf(const QString &path)
+{
+    const std::optional<BY_HANDLE_FILE_INFORMATION> information = informationOnDisk(path);
+    if (!information)
+        return std::nullopt;
+    return std::pair{information->dwVolumeSerialNumber,
+                     (quint64(information->nFileIndexHigh) << 32) | information->nFileIndexLow};
 }
 
 } // namespace

@@ -18,6 +18,10 @@ public:
     [[nodiscard]] std::unique_ptr<FileLock> openToLock(const QString &path) override;
 };
 
+/// The one byte that a change locks, the same on every system so that each system's build sees
+/// the other's lock: far past the end of any save, where no reader of it ever looks.
+inline constexpr quint64 changeLockByte = 0x7FFFFFFF00000000;
+
 /// The path of the file that this system opens under `path`: Windows drops the dots and blanks
 /// that end a name, so slot2.sav. opens slot2.sav. Elsewhere the path itself.
 [[nodiscard]] QString pathTheSystemUses(const QString &path);

@@ -8,14 +8,6 @@ namespace files {
 
 namespace {
 
-OVERLAPPED at(qint64 offset)
-{
-    OVERLAPPED position{};
-    position.Offset = DWORD(quint64(offset) & 0xFFFFFFFFU);
-    position.OffsetHigh = DWORD(quint64(offset) >> 32);
-    return position;
-}
-
 class WindowsOpenFile final : public OpenFile
 {
 public:
@@ -29,7 +21,7 @@ public:
     {
         QByteArray bytes(length, '\0');
         DWORD count = 0;
-        OVERLAPPED position = at(offset);
+        OVERLAPPED position = overlappedAt(quint64(offset));
         if (!ReadFile(m_handle.get(), bytes.data(), DWORD(length), &count, &position)
             && GetLastError() != ERROR_HANDLE_EOF)
             failWithLastError();
@@ -41,7 +33,7 @@ public:
     {
         m_changed = true;
         DWORD count = 0;
-        OVERLAPPED position = at(offset);
+        OVERLAPPED position = overlappedAt(quint64(offset));
         if (!WriteFile(m_handle.get(), bytes.constData(), DWORD(bytes.size()), &count, &position))
             failWithLastError();
         if (count != DWORD(bytes.size()))

@@ -43,6 +43,14 @@ bool meansNameTaken(DWORD error)
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
 }
 
+OVERLAPPED overlappedAt(quint64 offset)
+{
+    OVERLAPPED position{};
+    position.Offset = DWORD(offset & 0xFFFFFFFFU);
+    position.OffsetHigh = DWORD(offset >> 32);
+    return position;
+}
+
 bool isOnDisk(HANDLE handle)
 {
     // A type the system does not know is no failure unless it says so.

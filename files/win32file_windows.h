@@ -70,6 +70,9 @@ constexpr DWORD shareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SH
 // What Win32 reports when a file or a folder already bears a name that was to be made.
 [[nodiscard]] bool meansNameTaken(DWORD error);
 
+// The place of `offset` as a call at an offset, ReadFile, WriteFile or LockFileEx, takes it.
+[[nodiscard]] OVERLAPPED overlappedAt(quint64 offset);
+
 // Yes for a file on a disk, no for a device, a pipe or the like.
 [[nodiscard]] bool isOnDisk(HANDLE handle);
 
