@@ -21,7 +21,8 @@ QString tracePosition(qint64 offset)
     return QString::number(offset + 1, 16).toUpper();
 }
 
-QString fieldDigits(const QString &amountText)
+// A typed amount as the digit text of its field, the most significant byte first.
+QString amountDigits(const QString &amountText)
 {
     const std::optional<quint64> amount = Decimal::parse(amountText).roundedHalfToEven();
     if (!amount || *amount > 0xFFFFFFFFU)
@@ -68,7 +69,7 @@ Fields fieldsToStore(const FieldWindow &window, const SaveFileAccess::Amounts &a
     Fields fields;
     for (std::size_t i = 0; i < resourceFields.size(); ++i) {
         if (amounts[i])
-            fields.push_back({fieldOffset(window, resourceFields[i]), fieldBytes(fieldDigits(*amounts[i]))});
+            fields.push_back({fieldOffset(window, resourceFields[i]), fieldBytes(amountDigits(*amounts[i]))});
     }
     return fields;
 }
