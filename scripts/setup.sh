@@ -17,6 +17,9 @@ wayland_test_packages=(qt6-wayland weston mutter kwin-wayland kwin-style-breeze 
 test_packages=(desktop-file-utils appstream libxml2-utils groff-base dpkg-dev lintian file
                xvfb x11-utils xdotool imagemagick clang clang-tidy libclang-rt-14-dev locales
                qt6-translations-l10n "${wayland_test_packages[@]}")
+# For the portable folder's menu entry: GLib's reader, through Python, and KDE's, which the test
+# builds against KDE Frameworks 5's KIO and Qt 5, as Plasma 5 reads and starts an entry.
+menu_entry_test_packages=(python3-gi libkf5kio-dev cmake ninja-build g++)
 # For the benchmarks in bench/: hyperfine and Debian's Python for the command line's; an X server
 # and xev, weston for Wayland, and valgrind's instruction counts for the start-up's.
 bench_packages=(hyperfine python3 xvfb x11-utils weston valgrind)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The portable folder's install-desktop-entry, run by an ordinary user into a data folder of its
-# own, whose name holds a backslash and a t: the entry is valid, GLib loads it, it starts this
+# own, whose name holds a backslash and a t: the entry is valid, GLib and KDE load it and read it
+# alike, it starts this
 # folder's launcher with the file, the icons are there, running it again after the folder has
 # moved points the entry at the new place, and --remove leaves the data folder as it was before;
 # under dash, bash and busybox sh, with CDPATH and an odd IFS in the environment, from a folder
 # whose name holds blanks, quotes, a dollar sign and backslashes, started through a folder that
-# links to itself. Someone else's entry or icon is never replaced nor removed, on any run; a folder
-# name that an entry cannot hold (a line break, a percent sign, Latin-1), a folder where programs
+# links to itself, and from folders whose names hold what the format, GLib or KDE make something
+# of. Someone else's entry or icon is never replaced nor removed, on any run; a folder name that
+# an entry cannot hold (a line break, a percent sign, an equals sign, Latin-1), a folder where programs
 # cannot run, and a data folder that the user cannot write in are refused in one line before
 # anything is made.
 set -euo pipefail
@@ -16,6 +18,10 @@ noexec="$work/noexec"
 trap '! mountpoint -q "$noexec" || umount "$noexec"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# KDE's reader of desktop entries, built for this test against the KDE Frameworks that Plasma uses.
+cmake -S "$(dirname "${BASH_SOURCE[0]}")/kde-loader" -B "$work/kde-loader" -G Ninja >/dev/null
+cmake --build "$work/kde-loader" >/dev/null
+mkdir -m 700 "$work/runtime"
 # as_player DIRECTORY COMMAND...: the command as an ordinary user, from DIRECTORY, with CDPATH
 # leading cd astray (to a decoy that holds a folder of the folder's name), a locale that is not C,
 # and an IFS that splits at slashes.
@@ -58,19 +64,49 @@ check_entry() {
     [ "$(exec_program "$entry")" = "$1/krv2sge" ] || fail "the entry's command $(grep '^Exec=' "$entry") starts $(exec_program "$entry"), not $1/krv2sge"
     grep -q '^Exec=".*" %f$' "$entry" || fail "the entry's command $(grep '^Exec=' "$entry") does not pass one file"
     grep -qx "Icon=$id" "$entry" || fail "the entry's icon"
-    glib_loads "$entry" || fail "GLib cannot load the entry: $(grep '^Exec=' "$entry")"
+    glib_record "$entry" >"$work/glib.record" || fail "GLib cannot load the entry: $(grep '^Exec=' "$entry")"
+    kde_loads "$entry" "$1"
+    grep '^key ' "$work/kde.log" | diff - "$work/glib.record" >/dev/null \
+        || fail "KDE reads the entry's own keys otherwise than GLib: $(grep '^key ' "$work/kde.log" | diff - "$work/glib.record")"
     for size in $sizes; do
         cmp -s "$1/share/icons/hicolor/${size}x$size/apps/$id.png" "$data/icons/hicolor/${size}x$size/apps/$id.png" \
             || fail "no $size x $size icon of this folder's"
     done
 }
 
-# glib_loads ENTRY: GLib, which GNOME's menu and file manager use, loads the entry, which it does
-# only where the command's program, as the shell would read it, is there to run.
-glib_loads() {
+# glib_record ENTRY: GLib, which GNOME's menu and file manager use, loads the entry, which it does
+# only where the command's program, as the shell would read it, is there to run; prints the keys
+# of the entry's own record as GLib reads them, a "key NAME VALUE" line each, sorted.
+glib_record() {
     /usr/bin/python3 -c 'import sys
-from gi.repository import Gio
-sys.exit(Gio.DesktopAppInfo.new_from_filename(sys.argv[1]) is None)' "$1"
+from gi.repository import Gio, GLib
+if Gio.DesktopAppInfo.new_from_filename(sys.argv[1]) is None:
+    sys.exit(1)
+entry = GLib.KeyFile()
+entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)
+keys, _ = entry.get_keys("Desktop Entry")
+for key in sorted(key for key in keys if key.startswith("X-Krv2sge-")):
+    try:
+        print("key", key, entry.get_string("Desktop Entry", key))
+    except GLib.Error as error:
+        print("key", key, "that GLib cannot read:", error.message)' "$1"
+}
+
+# kde_loads ENTRY FOLDER: KDE's loader, as Plasma's menu reads the entry and starts it, reads it
+# without a complaint, starts FOLDER's launcher with the one file, finds the icon of every size
+# where this script put it, and reads the entry's record of the folder as FOLDER.
+kde_loads() {
+    local size expected
+    expected=$(printf 'command %s\n' "$2/krv2sge" "$work/slot 1.sav"
+               for size in $sizes; do printf 'icon %s %s\n' "$size" "$data/icons/hicolor/${size}x$size/apps/$id.png"; done
+               printf 'key X-Krv2sge-Folder %s\n' "$2")
+    env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$work/kde-config" \
+        XDG_CACHE_HOME="$work/kde-cache" XDG_RUNTIME_DIR="$work/runtime" \
+        "$work/kde-loader/kde-loader" "$1" "$work/slot 1.sav" $sizes >"$work/kde.log" 2>"$work/kde.errors" \
+        || fail "KDE cannot load the entry: $(cat "$work/kde.errors")"
+    ! grep -q '^kf\.config' "$work/kde.errors" || fail "KDE complains of the entry: $(cat "$work/kde.errors")"
+    [ "$(grep -v '^key X-Krv2sge-Made-' "$work/kde.log")" = "$expected" ] \
+        || fail "KDE reads the entry otherwise: $(diff <(echo "$expected") <(grep -v '^key X-Krv2sge-Made-' "$work/kde.log") || true)"
 }
 
 passed=0
@@ -105,6 +141,24 @@ $(diff <(echo "$before") <(snapshot "$data") || true)"
     done
 done
 
+# Folder names that hold what the format, GLib or KDE make something of: a command in backticks,
+# backslashes before letters that an escape begins with (\s is a blank, \x41 an A for KDE), a
+# backslash at the end, a semicolon, a hash, brackets and a tilde, letters beyond ASCII and a
+# blank at the end. Each is accepted, and read alike by both as this folder.
+data="$work/accepted"
+for accepted in 'a `command`' 'KDE\x41 \s escapes' 'ends in a backslash\' 'semi;colon #hash [group] ~tilde' \
+    'Spiele für mich' 'a blank at the end '; do
+    rm -rf "$data"
+    mkdir -p "$data" "$work/names/$accepted"
+    chown nobody "$data" 2>/dev/null || true
+    cp -a "$folder" "$work/names/$accepted/"
+    as_player / sh "$work/names/$accepted/$name/install-desktop-entry" >/dev/null || fail "a folder name $accepted: install-desktop-entry failed"
+    check_entry "$work/names/$accepted/$name"
+    as_player / sh "$work/names/$accepted/$name/install-desktop-entry" --remove >/dev/null || fail "a folder name $accepted: --remove failed"
+    [ -z "$(find "$data" -mindepth 1)" ] || fail "a folder name $accepted: --remove left $(find "$data" -mindepth 1)"
+    passed=$((passed + 1))
+done
+
 # expect_refusal CASE COMMAND...: the command says one line, ends with status 1, and leaves the
 # data folder as it was.
 expect_refusal() {
@@ -130,7 +184,7 @@ cp -a "$folder" "$work/Line
 break/"
 expect_refusal "a folder name with a line break" / sh "$work/Line
 break/$name/install-desktop-entry"
-for refused in "100% Games" "$(printf 'Spiele f\374r mich')"; do
+for refused in "100% Games" "Games=old" "$(printf 'Spiele f\374r mich')"; do
     mkdir -p "$work/$refused"
     cp -a "$folder" "$work/$refused/"
     expect_refusal "a folder name $refused" / sh "$work/$refused/$name/install-desktop-entry"

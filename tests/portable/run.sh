@@ -9,7 +9,7 @@ tarball=$(realpath "$1")
 cache=${2:-$project_root/build/portable-chroots}
 here="$project_root/tests/portable"
 install_packages mmdebstrap xvfb xdotool xclip x11-utils imagemagick wl-clipboard procps busybox-static desktop-file-utils binutils xz-utils \
-    python3-gi "${wayland_test_packages[@]}"
+    "${menu_entry_test_packages[@]}" "${wayland_test_packages[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
