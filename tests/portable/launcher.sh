@@ -8,7 +8,7 @@
 # program. The command line works under every Qt platform a player names, carried or not. A system
 # whose C library is not glibc (a chroot with no glibc loader, its shell a static busybox), a
 # folder on a file system mounted noexec and a program that lost its permission to run are each
-# refused in one line with status 1.
+# refused in one line with status 1 (under busybox sh, the noexec mount after the shell's own).
 set -euo pipefail
 folder=$(realpath "$1")
 work=$(mktemp -d)
@@ -66,14 +66,19 @@ sh-link-in-its-folder|"$bin"|relative
 EOF
 }
 
-# expect_refusal CASE LINE COMMAND...: the command says LINE alone and ends with status 1.
+# expect_refusal CASE LINE COMMAND...: the command says LINE alone and ends with status 1; where
+# shells_own is set, after one line of the shell's own that ends with it.
 expect_refusal() {
-    local case=$1 line=$2 status=0
+    local case=$1 line=$2 status=0 said
     shift 2
     "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
     [ "$status" = 1 ] || fail "$case: ended with status $status, not 1: $(cat "$work/stderr")"
     [ ! -s "$work/stdout" ] || fail "$case: printed $(cat "$work/stdout")"
-    [ "$(cat "$work/stderr")" = "$line" ] || fail "$case: said \"$(cat "$work/stderr")\", not \"$line\""
+    said=$(cat "$work/stderr")
+    if [ -n "${shells_own:-}" ] && [ "$(wc -l <"$work/stderr")" = 2 ] && [[ $(head -n 1 "$work/stderr") == *"$shells_own" ]]; then
+        said=$(tail -n 1 "$work/stderr")
+    fi
+    [ "$said" = "$line" ] || fail "$case: said \"$(cat "$work/stderr")\", not \"$line\"${shells_own:+ after a line of the shell}"
     passed=$((passed + 1))
 }
 
@@ -143,8 +148,9 @@ expect_refusal "a C library that is not glibc" \
 # A folder on a file system mounted noexec, where the kernel runs no program, and one whose program
 # has lost its permission to run, as an ordinary user and as root, read by each shell, by its
 # path and through a link from a folder where programs run: one line each, with what to do. The
-# noexec mount is seen by dash and bash, the shells that a player's sh is; busybox's test reads
-# the file's mode alone, and its exec says "Permission denied" itself.
+# noexec mount is seen before the start by dash and bash, the shells that a player's sh is;
+# busybox's test reads the file's mode alone, so that its exec says "Permission denied" itself
+# first, and the launcher names the mount once the program could not start.
 mkdir -p "$noexec" "$work/lost" "$work/links"
 mount -t tmpfs -o noexec,mode=755 tmpfs "$noexec"
 cp -a "$folder" "$noexec/"
@@ -155,10 +161,12 @@ for case in "noexec|$noexec/$name|krv2sge cannot start here: its folder lies on 
     IFS='|' read -r label place line <<<"$case"
     ln -sfn "$place/krv2sge" "$work/links/$label"
     for shell in "${shells[@]}"; do
-        [ "$label:$shell" != "noexec:busybox sh" ] || continue
+        own=
+        [ "$label:$shell" != "noexec:busybox sh" ] || own="/lib/krv2sge: Permission denied"
         for launcher in "$place/krv2sge" "$work/links/$label"; do
-            expect_refusal "$label, $shell $launcher, as a player" "$line" runuser -u nobody -- env LC_ALL=C.UTF-8 $shell "$launcher" --version
-            expect_refusal "$label, $shell $launcher, as root" "$line" env LC_ALL=C.UTF-8 $shell "$launcher" --version
+            shells_own=$own expect_refusal "$label, $shell $launcher, as a player" "$line" \
+                runuser -u nobody -- env LC_ALL=C.UTF-8 $shell "$launcher" --version
+            shells_own=$own expect_refusal "$label, $shell $launcher, as root" "$line" env LC_ALL=C.UTF-8 $shell "$launcher" --version
         done
     done
 done
