@@ -61,6 +61,7 @@ int run(int &argc, char **argv)
     platform::useSystemStandInsForDesktopFonts();
     platform::drawEveryLetter();
     platform::speakTheSystemsLanguage();
+    platform::useOwnTitleBar();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.krv2sge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/krv2sge.xpm")));

@@ -7,4 +7,9 @@ void chooseDesktopPlatform()
 {
 }
 
+// Windows frames every window itself.
+void useOwnTitleBar()
+{
+}
+
 } // namespace platform

@@ -1,11 +1,16 @@
 #include "desktopplatform.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <wayland-client.h>
 
 #include <cstring>
+
+using namespace Qt::StringLiterals;
 
 namespace platform {
 
@@ -44,6 +49,18 @@ Offers offersOf(wl_display *display)
     return offers;
 }
 
+// Beside the program in the build and the portable folder; in a folder of the system's libraries
+// of the editor's own once installed.
+QStringList titleBarFolders(const QString &programFolder)
+{
+    return {programFolder + u"/titlebar"_s, QDir::cleanPath(programFolder + u'/' + QLatin1StringView(KRV2SGE_INSTALLED_TITLEBAR))};
+}
+
+bool holdsTitleBar(const QString &folder)
+{
+    return QFileInfo(folder + u"/wayland-decoration-client/libkrv2sge-titlebar.so"_s).isFile();
+}
+
 // Qt takes X11 itself on an X11 session; and where the Wayland library would only complain that
 // it has no runtime folder, Qt finds no compositor either.
 bool mayReachACompositor()
@@ -71,6 +88,28 @@ void chooseDesktopPlatform()
     wl_display_disconnect(display);
     if (!offers.serverSideFrames && !offers.westonShell)
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+TitleBarChoice chooseTitleBar(const char *runningQt, const QString &programFolder, bool playerNamesADecoration)
+{
+    if (qstrcmp(runningQt, QT_VERSION_STR) != 0)
+        return {};
+    for (const QString &folder : titleBarFolders(programFolder)) {
+        if (holdsTitleBar(folder))
+            return {folder, !playerNamesADecoration};
+    }
+    return {};
+}
+
+void useOwnTitleBar()
+{
+    const TitleBarChoice choice = chooseTitleBar(qVersion(), QCoreApplication::applicationDirPath(),
+                                                 qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"));
+    if (choice.pluginFolder.isEmpty())
+        return;
+    QCoreApplication::addLibraryPath(choice.pluginFolder);
+    if (choice.namesTheDecoration)
+        qputenv("QT_WAYLAND_DECORATION", "krv2sge");
 }
 
 } // namespace platform

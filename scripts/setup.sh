@@ -6,7 +6,8 @@ set -euo pipefail
 project_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$project_root/build"
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libwayland-dev fonts-dejavu-core)
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-wayland-dev libgl-dev libxcb1-dev libwayland-dev
+                fonts-dejavu-core)
 # The Wayland desktops that the window is tested on, nested in Xvfb, with their XWayland, KDE's
 # own frame, and Qt's Wayland platform.
 wayland_test_packages=(qt6-wayland weston mutter kwin-wayland kwin-style-breeze sway xwayland dbus-daemon

@@ -4,8 +4,9 @@
 # KDE's kwin and sway, and weston without XWayland, as weston starts unless told otherwise. On
 # each the window, the About box and the Load dialog must have a frame: the compositor's own where
 # it offers one (kwin, sway), the desktop's window manager's through XWayland where it offers none
-# (mutter), and Qt's on weston, whose X11 window manager gives a tool window no keyboard focus.
-# Each of them is saved as a screenshot in SCREENSHOT_DIR, for a person to look at.
+# (mutter), and the editor's own title bar on weston, whose X11 window manager gives a tool window
+# no keyboard focus; there its close box ends the editor, and a decoration that the player names
+# stands. Each of them is saved as a screenshot in SCREENSHOT_DIR, for a person to look at.
 # Usage: wayland_desktops.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 # In namespaces of its own the test's X servers are alone: no other X server of the machine, nor
@@ -84,14 +85,14 @@ start_weston() {
 start_weston_xwayland() {
     start_weston --xwayland
     find_xwayland
-    frame=qt
+    frame=own
 }
 
 start_weston_alone() {
     start_weston
     xwayland=
     xauthority=
-    frame=qt
+    frame=own
 }
 
 start_mutter() {
@@ -152,6 +153,21 @@ editor_platform() {
     awk '$6 ~ /\/platforms\// { sub(/.*\//, "", $6); print $6; exit }' "/proc/$editor_pid/maps"
 }
 
+# The title bar plugins that the editor has loaded.
+editor_decorations() {
+    awk '$6 ~ /\/wayland-decoration-client\// { sub(/.*\//, "", $6); print $6 }' "/proc/$editor_pid/maps" | sort -u
+}
+
+# expect_decoration PLUGIN: the editor has loaded that title bar plugin, and no other.
+expect_decoration() {
+    local decorations
+    for _ in $(seq 100); do
+        decorations=$(editor_decorations 2>/dev/null) && [ -n "$decorations" ] && break
+        sleep 0.1
+    done
+    [ "$decorations" = "$1" ] || fail "$desktop: the editor loaded the title bars ${decorations:-none}, not $1: $(editor_said)"
+}
+
 # expect_platform PLUGIN: the editor has loaded that platform plugin.
 expect_platform() {
     local platform
@@ -208,11 +224,11 @@ expect_wayland_frame() {
         done
         fail "$desktop: the compositor does not frame the $2"
     fi
-    # Qt's frame lies around the client area: the main window's buffers are larger than it is.
-    [ "$3" -gt 1 ] || qt_frame_around_window || fail "$desktop: the $2 has no frame of Qt's: $(editor_said)"
+    # The frame lies around the client area: the main window's buffers are larger than it is.
+    [ "$3" -gt 1 ] || frame_around_window || fail "$desktop: the $2 has no frame of the editor's: $(editor_said)"
 }
 
-qt_frame_around_window() {
+frame_around_window() {
     local size buffer
     for _ in $(seq 100); do
         size=$(sed -n 's/.* -> xdg_toplevel@[0-9]*\.set_min_size(\([0-9]*\), \([0-9]*\))$/\1 \2/p' "$editor_log" | head -n 1)
@@ -265,6 +281,24 @@ close_with() {
     fail "$desktop: $1 does not close the window captioned \"$2\": $(editor_said)"
 }
 
+# close_by_its_box AREA: a click on the close box of the main window in AREA of the output, at
+# the right of its title bar, ends the editor with status 0, the save unchanged.
+close_by_its_box() {
+    local size=${1%%+*} place=${1#*+} status=0
+    for _ in $(seq 10); do
+        point_at $((${place%+*} + ${size%x*} - 13)) $((${place#*+} + 12))
+        xdotool click 1
+        for _ in $(seq 20); do
+            kill -0 "$editor_pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    ! kill -0 "$editor_pid" 2>/dev/null || fail "$desktop: a click on the close box does not end the editor: $(editor_said)"
+    wait "$editor_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "$desktop: closed by its close box, the editor ended with status $status: $(editor_said)"
+    editor_pid=
+}
+
 # stop_editor: the editor ends when asked, as the desktop asks it when the player logs out.
 stop_editor() {
     kill "$editor_pid"
@@ -306,6 +340,14 @@ edit_on() {
     open_with alt+l "$dialog_caption" 3 "$area"
     expect_frame "$dialog_caption" "Load dialog" 3 load-dialog "$shots-about.png"
     close_with Escape "$dialog_caption" 2
+    if [ "$frame" = own ]; then
+        expect_decoration libkrv2sge-titlebar.so
+        close_by_its_box "$area"
+        # The title bar that a player names stands.
+        start_editor QT_WAYLAND_DECORATION=bradient
+        expect_frame "$caption" window 1 players-title-bar "$work/$desktop-empty.png"
+        expect_decoration libbradient.so
+    fi
     stop_editor
     if [ "$frame" = window-manager ]; then
         # The platform that a player names stands.
@@ -314,7 +356,7 @@ edit_on() {
         stop_editor
     fi
     case $frame in
-        qt) echo "-- $desktop: $platform, in Qt's frame" ;;
+        own) echo "-- $desktop: $platform, in the editor's own frame" ;;
         *) echo "-- $desktop: $platform, in the $frame's frame" ;;
     esac
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 source_dir=$1
 build_dir=$2
 cd "$source_dir"
-files=$(ls files/*.cpp savefile/*.cpp platform/*.cpp editor/*.cpp cli/*.cpp app/*.cpp | grep -v '_windows\.cpp$')
+files=$(ls files/*.cpp savefile/*.cpp platform/*.cpp editor/*.cpp cli/*.cpp app/*.cpp titlebar/*.cpp | grep -v '_windows\.cpp$')
 # Each file on its own core; a finding is an error and fails the run.
 if ! output=$(printf '%s\n' $files | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet 2>&1); then
     echo "$output"
