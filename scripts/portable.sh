@@ -105,8 +105,13 @@ write_licence_note() {
     {
         echo "Licences of the files in this folder"
         echo
-        echo "lib/krv2sge, the Korvanth II save game editor, and the scripts beside it are under the MIT"
-        echo "licence: ../LICENSE."
+        echo "lib/krv2sge, the Korvanth II save game editor, its title bar in lib/titlebar/ and the scripts"
+        echo "beside them are under the MIT licence: ../LICENSE. The title bar's source carries the"
+        echo "declarations of two classes of Qt's Wayland client (qtwayland 6.4.2,"
+        echo "src/client/qwaylandabstractdecoration_p.h and qwaylanddecorationplugin_p.h; copyright 2017"
+        echo "Robin Burchell, 2019 The Qt Company Ltd.), under the GNU LGPL version 3 or the GNU GPL version"
+        echo "2 or 3, as is the library that holds the classes, lib/libQt6WaylandClient.so.6 (below):"
+        echo "common-licenses/LGPL-3, GPL-2 and GPL-3."
         echo
         echo "The libraries in lib/ are free software of others, taken as Debian 12 built them and linked"
         echo "dynamically: each may be replaced by another build of the same library; so are Qt's"
@@ -127,6 +132,7 @@ write_licence_note() {
     for file in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$licences"/*-copyright.txt | sort -u); do
         [ -f "$file" ] && cp -L "$file" "$licences/common-licenses/"
     done
+    cp -L /usr/share/common-licenses/{LGPL-3,GPL-2,GPL-3} "$licences/common-licenses/"
 }
 
 # package_of FILE: the Debian package that installed FILE, under either of its names where /lib is
@@ -165,6 +171,9 @@ make_portable_folder() {
     for plugin in "${portable_qt_plugins[@]}"; do
         install -D -m 644 "$portable_qt_plugin_dir/$plugin" "$folder/lib/plugins/$plugin"
     done
+    # The editor's own title bar, beside the program, where it looks for it: not among Qt's plugins.
+    install -D -m 644 -t "$folder/lib/titlebar/wayland-decoration-client" \
+        "$stage"/usr/lib/krv2sge/wayland-decoration-client/libkrv2sge-titlebar.so
     for plugin in "${portable_opened_libraries[@]}"; do
         cp -L "$(library_path "$plugin")" "$folder/lib/$plugin"
     done
@@ -172,7 +181,8 @@ make_portable_folder() {
     for plugin in "${portable_fallback_libraries[@]}"; do
         cp -L "$(library_path "$plugin")" "$folder/lib/fallback/$plugin"
     done
-    bundle_libraries "$folder/lib" "$folder/lib/krv2sge" "$folder"/lib/plugins/*/*.so "$folder"/lib/lib*.so*
+    bundle_libraries "$folder/lib" "$folder/lib/krv2sge" "$folder"/lib/plugins/*/*.so "$folder"/lib/titlebar/*/*.so \
+        "$folder"/lib/lib*.so*
     chmod 644 "$folder"/lib/lib*.so* "$folder"/lib/fallback/*
     write_system_needs "$folder"
     cp -r "$stage/usr/share/icons" "$stage/usr/share/applications" "$stage/usr/share/man" "$folder/share/"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Debian package, unpacks it, and checks what it holds and what it depends on.
+# Makes the Debian package, unpacks it, and checks what it holds and what it depends on, and its
+# program's frame on weston; the screenshots go to BUILD_DIR/wayland-debian-package.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -27,7 +28,8 @@ for file in usr/bin/krv2sge \
             usr/share/man/man1/krv2sge.1.gz \
             usr/share/doc/krv2sge/changelog.gz \
             usr/share/doc/krv2sge/copyright \
-            usr/share/lintian/overrides/krv2sge; do
+            usr/share/lintian/overrides/krv2sge \
+            usr/lib/krv2sge/wayland-decoration-client/libkrv2sge-titlebar.so; do
     [ -f "$work/unpacked/$file" ] || fail "$file is not in the package"
 done
 
@@ -38,10 +40,16 @@ head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-
 grep -qx 'Files: \*' "$copyright" || fail "the copyright file does not cover every file"
 grep -qx 'Copyright: 2026 krv2sge developers' "$copyright" || fail "the copyright file names no copyright holder"
 grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
-grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" || fail "the copyright file lacks the licence's text"
-if sed -n '/^License: Expat$/,$p' "$copyright" | grep -q '^$'; then
-    fail "the licence's text has an empty line"
-fi
+# An empty line ends a paragraph: the licence's whole text lies in its own, up to the last words.
+expat=$(sed -n '/^License: Expat$/,/^$/p' "$copyright")
+grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' <<<"$expat" || fail "the copyright file lacks the licence's text, or it has an empty line"
+[ "$(grep -v '^$' <<<"$expat" | tail -n 1)" = " $(tail -n 1 "$(dirname "$0")/../../LICENSE")" ] || fail "the licence's text has an empty line"
+# The declarations of Qt's that the title bar carries, under Qt's licences.
+grep -qx 'Files: titlebar/qtwaylanddecoration.h' "$copyright" || fail "the copyright file does not name Qt's declarations"
+for licence in LGPL-3 GPL-2 GPL-3; do
+    grep -qx "License: $licence" "$copyright" || fail "the copyright file does not give the $licence licence"
+    grep -q "/usr/share/common-licenses/$licence\"" "$copyright" || fail "the copyright file does not say where $licence is"
+done
 
 # The changelog that Debian's tools read, made from CHANGELOG.md, and compressed without a name
 # or time stamp: its bytes do not depend on when the package was made.
@@ -74,4 +82,8 @@ recommends="qt6-wayland, qt6-translations-l10n"
 [ "$(dpkg-deb -f "$package" Recommends)" = "$recommends" ] || fail "the package recommends \"$(dpkg-deb -f "$package" Recommends)\", not $recommends"
 # apt must find every dependency; this installs nothing.
 apt-get install --simulate --no-install-recommends "$package" >/dev/null || fail "apt-get cannot install the package"
+# On weston, which leaves the frame to the program, the package's program finds its own title bar
+# where the package puts it, with XWayland and without.
+KRV2SGE_DESKTOPS="weston weston-without-xwayland" bash "$(dirname "$0")/wayland_desktops.sh" \
+    "$work/unpacked/usr/bin/krv2sge" "$build_dir/wayland-debian-package"
 echo "debian package: 1 passed, 0 failed"
