@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <wayland-client.h>
@@ -71,11 +72,11 @@ bool mayReachACompositor()
 
 } // namespace
 
-// Qt 6.4 frames a window on such a desktop with its own title bar, which centres the caption, cuts
-// it at both ends in a window as narrow as ours, and offers minimise and maximise to a fixed tool
-// window; the desktop's window manager frames it as X11 asks, with a close box only. Weston, and a
-// desktop with neither a frame of its own nor XWayland, still get Qt's: a window that cannot take
-// the keyboard is worse than a cut caption.
+// On such a desktop Qt 6.4 frames a window itself; the desktop's window manager frames it as X11
+// asks, with a close box only, and as the desktop frames its other windows. Weston, and a desktop
+// with neither a frame of its own nor XWayland, keep the window on Wayland, in the editor's own
+// title bar (useOwnTitleBar): a window that cannot take the keyboard is worse than a frame unlike
+// the desktop's.
 void chooseDesktopPlatform()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")
@@ -103,6 +104,8 @@ TitleBarChoice chooseTitleBar(const char *runningQt, const QString &programFolde
 
 void useOwnTitleBar()
 {
+    if (!QGuiApplication::platformName().startsWith(u"wayland"_s))
+        return;
     const TitleBarChoice choice = chooseTitleBar(qVersion(), QCoreApplication::applicationDirPath(),
                                                  qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"));
     if (choice.pluginFolder.isEmpty())

@@ -137,10 +137,11 @@ start_sway() {
 }
 
 # start_editor [VARIABLE=VALUE...]: the editor as the session starts it, with nothing else in the
-# environment that picks its platform, and its Wayland requests traced.
+# environment that picks its platform, and its Wayland requests traced. Qt's Wayland client and
+# libxkbcommon leave memory to the system at the end, which would be a sanitizer build's status.
 start_editor() {
     editor_log="$work/$desktop-editor.log"
-    env "$@" XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
+    env "$@" ASAN_OPTIONS=detect_leaks=0 XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
         DISPLAY="$xwayland" XAUTHORITY="$xauthority" WAYLAND_DEBUG=client \
         "$program" "$work/slot1.sav" >"$editor_log" 2>&1 &
     editor_pid=$!

@@ -10,8 +10,8 @@
 # 11, below the floor, the launcher must say so in one line, with getconf and ldd and without.
 # The X server runs outside, its socket shared with the chroots; on the Wayland desktop weston
 # draws into a window of it (weston's headless back end takes no input), and the editor is given
-# no X display: its window must have Qt's frame there, which CACHE/screenshots/ shows. The chroots
-# are kept in CACHE and made again when their recipe changes.
+# no X display: its window must have the folder's own frame there, which CACHE/screenshots/
+# shows. The chroots are kept in CACHE and made again when their recipe changes.
 # Usage: desktops.sh TARBALL CACHE
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -278,6 +278,10 @@ check_desktop_loaded() {
         ! grep -q "/platforms/libqxcb.so\$" "$maps" || fail "$desktop: the editor loaded the X platform"
         [ -z "$(editor_said)" ] || fail "$desktop: the editor said on its start: $(editor_said)"
         check_fixed_size
+        # Weston leaves the frame to the program: the folder's own title bar frames it, not Qt's.
+        grep -q "$player_home/$folder_name/lib/titlebar/wayland-decoration-client/libkrv2sge-titlebar.so\$" "$maps" \
+            || fail "$desktop: the editor is not in the folder's own title bar"
+        ! grep -q "/wayland-decoration-client/libbradient.so\$" "$maps" || fail "$desktop: the editor is in Qt's title bar"
     fi
     grep -q "/platforms/$platform\$" "$maps" || fail "$desktop: the editor did not load $platform"
     grep -q " $root/usr/share/fonts/" "$maps" || fail "$desktop: the editor draws in no font of the system's"
