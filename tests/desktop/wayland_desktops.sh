@@ -5,8 +5,9 @@
 # each the window, the About box and the Load dialog must have a frame: the compositor's own where
 # it offers one (kwin, sway), the desktop's window manager's through XWayland where it offers none
 # (mutter), and the editor's own title bar on weston, whose X11 window manager gives a tool window
-# no keyboard focus; there its close box ends the editor, and a decoration that the player names
-# stands. Each of them is saved as a screenshot in SCREENSHOT_DIR, for a person to look at.
+# no keyboard focus; there its caption moves the window, the Load dialog's corner resizes it, its
+# close box ends the editor, and a decoration that the player names stands. Each of them is saved
+# as a screenshot in SCREENSHOT_DIR, for a person to look at.
 # Usage: wayland_desktops.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 # In namespaces of its own the test's X servers are alone: no other X server of the machine, nor
@@ -282,6 +283,34 @@ close_with() {
     fail "$desktop: $1 does not close the window captioned \"$2\": $(editor_said)"
 }
 
+# asked_to REQUEST: the editor has asked the compositor to let the player move or resize a window
+# (REQUEST, with its edges).
+asked_to() {
+    for _ in $(seq 50); do
+        grep -qE " -> xdg_toplevel@[0-9]+\.$1\$" "$editor_log" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# resize_by_its_corner AREA: a drag from the bottom right corner of the window in AREA of the
+# output resizes it from there.
+resize_by_its_corner() {
+    local size=${1%%+*} place=${1#*+}
+    point_at $((${place%+*} + ${size%x*} - 2)) $((${place#*+} + ${size#*x} - 2))
+    xdotool mousedown 1 sleep 0.2 mousemove_relative 40 30 sleep 0.2 mouseup 1
+    asked_to 'resize\(wl_seat@[0-9]+, [0-9]+, 10\)' || fail "$desktop: a drag on its corner does not resize the Load dialog: $(editor_said)"
+}
+
+# move_by_its_caption AREA: a press on the caption of the window in AREA of the output starts to
+# move it; released where it was pressed, it leaves it there.
+move_by_its_caption() {
+    local place=${1#*+}
+    point_at $((${place%+*} + 60)) $((${place#*+} + 12))
+    xdotool mousedown 1 sleep 0.2 mouseup 1
+    asked_to 'move\(wl_seat@[0-9]+, [0-9]+\)' || fail "$desktop: a press on its caption does not move the window: $(editor_said)"
+}
+
 # close_by_its_box AREA: a click on the close box of the main window in AREA of the output, at
 # the right of its title bar, ends the editor with status 0, the save unchanged.
 close_by_its_box() {
@@ -340,9 +369,12 @@ edit_on() {
     close_with Return "$about_caption" 1
     open_with alt+l "$dialog_caption" 3 "$area"
     expect_frame "$dialog_caption" "Load dialog" 3 load-dialog "$shots-about.png"
+    # The dialog covers the About box that the screenshot before it showed.
+    [ "$frame" != own ] || resize_by_its_corner "$(changed_area "$shots-about.png" "$shots-load-dialog.png")"
     close_with Escape "$dialog_caption" 2
     if [ "$frame" = own ]; then
         expect_decoration libkrv2sge-titlebar.so
+        move_by_its_caption "$area"
         close_by_its_box "$area"
         # The title bar that a player names stands.
         start_editor QT_WAYLAND_DECORATION=bradient
