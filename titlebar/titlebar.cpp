@@ -118,7 +118,7 @@ QRectF TitleBar::buttonRect(const Window &window, Part button, QSizeF frameSize)
     const qsizetype index = buttons(window).indexOf(button);
     if (index < 0)
         return {};
-    const qreal side = titleHeight() - 2 * gap + 4;
+    const qreal side = titleHeight() - 2 * border;
     const qreal right = frameSize.width() - border - gap / 2 - qreal(index) * (side + gap / 2);
     return {right - side, (titleHeight() - side) / 2, side, side};
 }

@@ -27,7 +27,7 @@ enum class Part {
 /// The frame that the editor draws around each of its windows where the desktop leaves that to
 /// the program: a title bar with the caption's start and the buttons the window's flags ask for,
 /// and a border to resize it by where its size may change. Plain geometry and drawing, in the
-/// window's own coordinates (the frame's top left is 0,0), so that a test drives it offscreen.
+/// frame's coordinates (its top left corner is 0,0), so that a test drives it offscreen.
 class TitleBar
 {
 public:
