@@ -50,11 +50,12 @@ Offers offersOf(wl_display *display)
     return offers;
 }
 
-// Beside the program in the build and the portable folder; in a folder of the system's libraries
-// of the editor's own once installed.
+// Beside the program in the build and in the portable folder; once installed, in the editor's own
+// folder among the system's libraries.
 QStringList titleBarFolders(const QString &programFolder)
 {
-    return {programFolder + u"/titlebar"_s, QDir::cleanPath(programFolder + u'/' + QLatin1StringView(KRV2SGE_INSTALLED_TITLEBAR))};
+    return {programFolder + u"/titlebar"_s,
+            QDir::cleanPath(programFolder + u'/' + QLatin1StringView(KRV2SGE_INSTALLED_TITLEBAR))};
 }
 
 bool holdsTitleBar(const QString &folder)
