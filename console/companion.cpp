@@ -6,11 +6,16 @@
 // A change that it waits for ends with it: killed, or stopped by Ctrl+C, the companion takes the
 // .exe with it, so that no change lands after the prompt has seen the companion end.
 // It loads no Qt, so that it adds next to nothing to the .exe's own start.
+#include "plainwin32.h"
+
 #include <windows.h>
 
 #include <string>
 
 namespace {
+
+using plainwin32::lastErrorText;
+using plainwin32::ownPath;
 
 // The status of the command line's failures (cli::print's).
 constexpr DWORD failureStatus = 1;
@@ -19,21 +24,6 @@ constexpr DWORD failureStatus = 1;
 bool onlyOpensTheWindow(int argc, wchar_t **argv)
 {
     return argc == 1 || (argc == 2 && argv[1][0] != L'-');
-}
-
-std::wstring ownPath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // krv2sge.exe beside this program, whatever name it has been given.
@@ -61,20 +51,6 @@ void writeError(const std::wstring &text)
     std::string bytes(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), size, nullptr, nullptr);
     WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-// The system's own words for the last error, without the line break it ends them with.
-std::wstring lastErrorText()
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring message(text, length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
-        message.pop_back();
-    return message;
 }
 
 // Started with the prompt's handles, where it must print into the prompt's console or its pipes.
