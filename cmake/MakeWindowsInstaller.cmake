@@ -1,7 +1,8 @@
 # cmake -Dbuild=BUILD_FOLDER -Dinstaller=SETUP_EXE -P MakeWindowsInstaller.cmake
 # Installs the Windows build beside SETUP_EXE, stripped as the zip's files are, and packs that,
-# with the pages' picture made from the program's icon, into the installer, which removes exactly those files again: install.nsh installs them, and
-# remove-files.nsh and then remove-folders.nsh remove them.
+# with the pages' picture made from the program's icon and the uninstaller krv2sge-uninstall.exe
+# built beside the program, into the installer, which removes exactly those files again:
+# install.nsh installs them, and remove-files.nsh and then remove-folders.nsh remove them.
 cmake_minimum_required(VERSION 3.21)
 find_program(makensis makensis REQUIRED)
 find_program(convert convert REQUIRED)
@@ -64,7 +65,14 @@ execute_process(COMMAND "${convert}" -size 328x628 xc:white
                         -composite -type TrueColor "BMP3:${wizard_picture}"
                 COMMAND_ERROR_IS_FATAL ANY)
 
+# The uninstaller that the entry names, which the zip does not hold: built beside the program.
+set(uninstall_launcher "${build}/krv2sge-uninstall.exe")
+if(NOT EXISTS "${uninstall_launcher}")
+    message(FATAL_ERROR "${uninstall_launcher} is not built")
+endif()
+
 execute_process(COMMAND "${makensis}" -V2 -INPUTCHARSET UTF8 "-DFILES=${staged}/install.nsh"
+                        "-DUNINSTALL_LAUNCHER=${uninstall_launcher}"
                         "-DWIZARD_PICTURE=${wizard_picture}"
                         "-DREMOVE_FILES=${staged}/remove-files.nsh"
                         "-DREMOVE_FOLDERS=${staged}/remove-folders.nsh" "-DOUTFILE=${installer}" "${build}/installer.nsi"

@@ -15,4 +15,4 @@ add_custom_target(installer
             -P "${CMAKE_CURRENT_LIST_DIR}/MakeWindowsInstaller.cmake"
     COMMENT "Making the Windows installer"
     VERBATIM)
-add_dependencies(installer krv2sge krv2sge_console icon_files)
+add_dependencies(installer krv2sge krv2sge_console krv2sge_uninstall icon_files)

@@ -18,24 +18,6 @@ windres=$4
 fileinfo=$5
 holdfile=$6
 
-# hold FILE: another program keeps the file open, shared with no one, until release, which
-# returns once the file is free.
-hold() {
-    mkfifo "$work/hold-input"
-    clean_wine wine "$holdfile" "$(clean_wine winepath -w "$1")" <"$work/hold-input" >"$work/hold.log" 2>&1 &
-    holder=$!
-    exec {hold_input}>"$work/hold-input"
-    until grep -q held "$work/hold.log"; do
-        kill -0 "$holder" 2>/dev/null || fail "the file $1 could not be held: $(cat "$work/hold.log")"
-        sleep 0.1
-    done
-}
-release() {
-    exec {hold_input}>&-
-    wait "$holder" || fail "the file could not be let go: $(cat "$work/hold.log")"
-    rm "$work/hold-input"
-}
-
 # 1.0.0.1's installer, made from its own script with the same files; packed with zlib, which takes
 # a tenth of the time of its lzma, since how the files are packed is nothing that is tested here.
 earlier_installer="$work/krv2sge-1.0.0.1-earlier-setup.exe"
@@ -50,7 +32,7 @@ check_program_look() {
     resources=$("$windres" -i "$1" -O rc)
     images=$(grep -o 'Has [0-9]* elements' <<<"$resources" || true)
     [ "$images" = "$program_images" ] || fail "$(basename "$1") has the icon images \"$images\", not the program's \"$program_images\""
-    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qx 'dpiAware true' \
+    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qxE 'dpiAware true(/pm)?' \
         || fail "$(basename "$1") is not aware of the screen's dots per inch"
 }
 program_images=$("$windres" -i "$staged/krv2sge.exe" -O rc | grep -o 'Has [0-9]* elements')
@@ -81,6 +63,7 @@ run_to_end "$installer" /S
 check_installed
 [ "$(registry_default "$classes\.sav")" = Korvanth2.SaveGame ] || fail "the install took .sav from the game"
 check_program_look "$installed/krv2sge-uninstall.exe"
+check_program_look "$installed/krv2sge-uninstall-pages.exe"
 start_through_shortcut
 run_to_end "$installer" /S
 check_installed
@@ -158,11 +141,6 @@ check_installed
 # free. So too where 1.0.0.1's uninstaller, which tells no failure, leaves the file and its entry
 # goes: the upgrade cannot write the file, and ends with status 2, the copy with the new entry and
 # uninstaller.
-check_kept() {
-    [ -f "$installed/krv2sge-uninstall.exe" ] || fail "$1 left the copy without its uninstaller"
-    [ "$(clean_wine wine reg query "$key" /v InstallLocation | tr -d '\r' | awk '$1 == "InstallLocation" { print $3 }')" = "$folder" ] \
-        || fail "$1 left the copy without its entry"
-}
 hold "$installed/LICENSE.txt"
 refused "$installed/krv2sge-uninstall.exe" /S "_?=$folder"
 check_kept "the uninstall that could not remove a file"

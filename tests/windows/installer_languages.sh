@@ -57,12 +57,13 @@ while IFS='|' read -r locale caption folder_title folder_text space next compone
     wait "$setup_pid" || fail "$language: the installer ended with status $?"
     check_installed
 
-    in_locale "$locale" wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1
+    in_locale "$locale" wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1 &
+    uninstall_pid=$!
     press "$uninstall_caption " "$uninstall"
     wait_for "$uninstall_caption " "$completed"
     check_branding "$uninstall_caption "
     press "$uninstall_caption " "$close"
-    clean_wine wineserver -w
+    wait "$uninstall_pid" || fail "$language: the uninstaller ended with status $?"
     check_uninstalled
 done <<EOF
 de_DE.UTF-8|Installation von Korvanth II - SGE $version|Zielverzeichnis auswählen|Korvanth II - SGE wird in das unten angegebene Verzeichnis installiert; ein Verzeichnis, das schon andere Dateien enthält, bekommt ein eigenes Unterverzeichnis krv2sge.|Verfügbarer Speicher: |&Weiter >|Komponenten auswählen|&Installieren|Die Installation von Korvanth II - SGE wird abgeschlossen|Korvanth II - SGE ausführen|&Fertigstellen|Deinstallation von Korvanth II - SGE|&Deinstallieren|Die Deinstallation ist vollständig|&Beenden

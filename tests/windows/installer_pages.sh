@@ -7,12 +7,14 @@
 # desktop shortcut of our name that the player made is left as it is.
 # While the editor runs from the copy, the uninstaller's and the installer's pages say so, with
 # Retry and Cancel, and Cancel ends them on "Aborted" with every file and the entry as they were;
-# with the editor closed, an upgrade and the uninstall through the pages go through. At 200 % the
-# header's icon is sharp.
+# with the editor closed, an upgrade and the uninstall through the pages go through. The
+# uninstaller is started as Apps starts it, from its entry, and ends only with its pages, with the
+# uninstall's status. At 200 % the header's icon is sharp.
 set -euo pipefail
 source "$(dirname "$0")/installertest.sh"
 dialogcontrols=$1
 screenshots=$2
+runentry=$3
 
 setup_title="Korvanth II - SGE $version Setup"
 uninstall_title="Korvanth II - SGE Uninstall"
@@ -57,14 +59,30 @@ check_aborted() {
     fi
 }
 
-# uninstall_through_pages: the copy's uninstaller, through its pages, to their end.
+# start_uninstall: the entry's UninstallString, as Apps starts it, which shows the pages; its
+# process in uninstall_pid.
+start_uninstall() {
+    clean_wine wine "$runentry" UninstallString >"$work/uninstall.log" 2>&1 &
+    uninstall_pid=$!
+}
+
+# uninstall_ends STATUS: Apps, which waits for the uninstaller, sees it end with STATUS.
+uninstall_ends() {
+    local status=0
+    wait "$uninstall_pid" || status=$?
+    [ "$status" = "$1" ] || fail "the uninstall through the pages ended with status $status, not $1: $(cat "$work/uninstall.log")"
+}
+
+# uninstall_through_pages: the copy's uninstaller, through its pages, to their end, which is the
+# end of the uninstall: it is still waited for on its last page, and everything is gone once it
+# has ended.
 uninstall_through_pages() {
-    clean_wine wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1
+    start_uninstall
     press "$uninstall_title " "&Uninstall"
     wait_for "$uninstall_title " "Uninstallation Complete"
+    kill -0 "$uninstall_pid" 2>/dev/null || fail "the uninstaller ended before its last page was closed"
     press "$uninstall_title " "&Close"
-    # It removes its copy of itself, and the installer its plug-ins, as they end.
-    clean_wine wineserver -w
+    uninstall_ends 0
     check_uninstalled
 }
 
@@ -110,7 +128,7 @@ check_installed
 # While it runs, the uninstaller asks to close it, again on Retry, and Cancel changes nothing.
 state=$(copy_state)
 running_message="Korvanth II - SGE is running from \"$folder\"; close it, then press Retry."
-clean_wine wine "$folder\\krv2sge-uninstall.exe" >"$work/uninstall.log" 2>&1
+start_uninstall
 press "$uninstall_title " "&Uninstall"
 wait_for "$uninstall_title" "$running_message"
 press "$uninstall_title" "&Retry"
@@ -119,6 +137,7 @@ press "$uninstall_title" "Cancel"
 check_aborted "$uninstall_title" "Uninstallation Aborted"
 press "$uninstall_title " "Cancel"
 wait_until_closed "$uninstall_title "
+uninstall_ends 2
 [ "$(copy_state)" = "$state" ] || fail "the uninstall while the editor ran changed the copy"
 
 # So does an upgrade, whose folder page offers the copy's folder.

@@ -119,9 +119,11 @@ check_open_with() {
 
 # check_installed: the files, the shortcut and exactly one entry, with what Windows shows of it.
 check_installed() {
-    diff -r -x krv2sge-uninstall.exe "$staged" "$installed" >"$work/diff.log" \
+    diff -r -x krv2sge-uninstall.exe -x krv2sge-uninstall-pages.exe "$staged" "$installed" >"$work/diff.log" \
         || fail "the installed files differ from the zip's: $(cat "$work/diff.log")"
-    [ -f "$installed/krv2sge-uninstall.exe" ] || fail "no krv2sge-uninstall.exe was installed"
+    cmp -s "$build_dir/krv2sge-uninstall.exe" "$installed/krv2sge-uninstall.exe" \
+        || fail "the installed krv2sge-uninstall.exe is not the build's"
+    [ -f "$installed/krv2sge-uninstall-pages.exe" ] || fail "no krv2sge-uninstall-pages.exe was installed"
     [ -f "$shortcut" ] || fail "no Start-menu shortcut \"$(basename "$shortcut")\""
     check_shortcut "$shortcut"
     local entries
@@ -141,13 +143,18 @@ check_installed() {
     expect_value HelpLink "REG_SZ    $website"
     expect_value NoModify "REG_DWORD    0x1"
     expect_value NoRepair "REG_DWORD    0x1"
-    # In KiB, of the files installed: within one for each file of their real size.
+    # In KiB, of the files installed with the uninstaller that runs NSIS's: within one for each
+    # file of their real size.
     local size files kib
     size=$(( $(registry_value EstimatedSize | awk '{ print $2 }') ))
-    files=$(find "$staged" -type f | wc -l)
-    kib=$(find "$staged" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d", total / 1024 }')
+    files=$(( $(find "$staged" -type f | wc -l) + 1 ))
+    kib=$(find "$staged" "$build_dir/krv2sge-uninstall.exe" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d", total / 1024 }')
     (( size >= kib - files && size <= kib + files )) || fail "the entry's EstimatedSize is $size KiB, not about $kib"
 }
+
+# The one file that an uninstall through krv2sge-uninstall.exe leaves: that program's own, in the
+# folder of its last run, which the next run removes.
+launcher_left='^\./users/[^/]+/Temp/krv2sge-uninstall-[0-9]+-[0-9]+\.tmp/krv2sge-uninstall\.exe$'
 
 # check_uninstalled: nothing of the copy is left on the drive or in the registry.
 check_uninstalled() {
@@ -165,8 +172,40 @@ check_uninstalled() {
     done
     [ "$(save_type_state)" = "$save_type_before" ] || fail "the uninstaller left .sav otherwise than it was: $(save_type_state)"
     local left
-    left=$(comm -13 <(echo "$files_before") <(drive_files))
+    left=$(comm -13 <(echo "$files_before") <(drive_files) | grep -Ev "$launcher_left" || true)
     [ -z "$left" ] || fail "the uninstaller left these files: $left"
+    local launchers
+    launchers=$(drive_files | grep -E "$launcher_left" || true)
+    (( $(grep -c . <<<"$launchers") <= 1 )) || fail "the uninstaller's earlier runs left their folders: $launchers"
+    [ -z "$launchers" ] || cmp -s "$build_dir/krv2sge-uninstall.exe" "$prefix/drive_c/$launchers" \
+        || fail "the uninstaller left $launchers, which is not its launcher"
+}
+
+# check_kept WHAT: after WHAT failed part-way, the copy still has its uninstaller and its entry.
+check_kept() {
+    cmp -s "$build_dir/krv2sge-uninstall.exe" "$installed/krv2sge-uninstall.exe" \
+        || fail "$1 left the copy without its uninstaller"
+    [ -f "$installed/krv2sge-uninstall-pages.exe" ] || fail "$1 left the copy without krv2sge-uninstall-pages.exe"
+    [ "$(clean_wine wine reg query "$key" /v InstallLocation | tr -d '\r' | awk '$1 == "InstallLocation" { print $3 }')" = "$folder" ] \
+        || fail "$1 left the copy without its entry"
+}
+
+# hold FILE: another program keeps the file open, shared with no one, until release, which
+# returns once the file is free; holdfile is set by the test that sources this.
+hold() {
+    mkfifo "$work/hold-input"
+    clean_wine wine "$holdfile" "$(clean_wine winepath -w "$1")" <"$work/hold-input" >"$work/hold.log" 2>&1 &
+    holder=$!
+    exec {hold_input}>"$work/hold-input"
+    until grep -q held "$work/hold.log"; do
+        kill -0 "$holder" 2>/dev/null || fail "the file $1 could not be held: $(cat "$work/hold.log")"
+        sleep 0.1
+    done
+}
+release() {
+    exec {hold_input}>&-
+    wait "$holder" || fail "the file could not be let go: $(cat "$work/hold.log")"
+    rm "$work/hold-input"
 }
 
 # copy_state: every file of the copy with its bytes, the shortcuts and the entry, to compare.
