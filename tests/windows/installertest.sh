@@ -258,8 +258,9 @@ stop_editor() {
 # and the texts are read, in UTF-8.
 controls() { clean_wine LC_ALL=C.UTF-8 wine "$dialogcontrols" "$1" 2>/dev/null | tr -d '\r' || true; }
 
-# shows TITLE TEXT: whether a control of TITLE's windows says TEXT.
-shows() { controls "$1" | awk -F'|' -v text="$2" '$6 == text { found = 1 } END { exit !found }'; }
+# shows TITLE TEXT: whether a control of TITLE's windows says TEXT, taken as it is (awk -v would
+# read the backslashes of a folder's name as escapes).
+shows() { controls "$1" | text=$2 awk -F'|' '$6 == ENVIRON["text"] { found = 1 } END { exit !found }'; }
 
 # wait_for TITLE TEXT: until a control of TITLE's windows says TEXT, as it does once a page or
 # message has come.
