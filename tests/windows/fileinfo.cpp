@@ -1,6 +1,6 @@
 // fileinfo PROGRAM: what Windows itself reads of a program file, for the scripts that check the
-// packaged program: the version record's texts, and the settings and supported systems of the
-// manifest that the loader takes from the file's resources. Prints one "name value" a line; exits
+// packaged program: the version record's texts, and the settings, supported systems and run level
+// of the manifest that the loader takes from the file's resources. Prints one "name value" a line; exits
 // 1 if the file has no manifest.
 #include <windows.h>
 
@@ -56,6 +56,21 @@ struct CompatibilityInformation
     CompatibilityElement elements[8];
 };
 
+// The rights that the program asks to be started with; "unspecified" where the manifest does not
+// say, which Windows' installer detection takes, for a program named like an installer, as asking
+// for an administrator's.
+void printRunLevel(HANDLE context)
+{
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION information{};
+    SIZE_T needed = 0;
+    if (!QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &information,
+                      sizeof(information), &needed))
+        return;
+    const wchar_t *const levels[] = {L"unspecified", L"asInvoker", L"highestAvailable", L"requireAdministrator"};
+    const auto level = static_cast<std::size_t>(information.RunLevel);
+    std::printf("runLevel %ls\n", level < std::size(levels) ? levels[level] : L"unknown");
+}
+
 // Each system that the manifest names as supported, by its GUID.
 void printSupportedSystems(HANDLE context)
 {
@@ -99,6 +114,7 @@ int wmain(int argc, wchar_t **argv)
     printSetting(context, settings2016, L"dpiAwareness");
     printSetting(context, settings2016, L"longPathAware");
     printSupportedSystems(context);
+    printRunLevel(context);
     ReleaseActCtx(context);
     return 0;
 }

@@ -25,8 +25,9 @@ cat "$installer.files/remove-files.nsh" "$installer.files/remove-folders.nsh" >"
 "$makensis" -V1 -INPUTCHARSET UTF8 "-XSetCompressor /FINAL zlib" "-DFILES=$installer.files/install.nsh" \
     "-DUNFILES=$work/remove.nsh" "-DOUTFILE=$earlier_installer" "$earlier_script" >/dev/null
 
-# check_program_look PROGRAM: the program's icon, every size of it, and the manifest's awareness of
-# the screen's dots per inch, so that Windows draws it sharp at 125 and 150 %.
+# check_program_look PROGRAM: the program's icon, every size of it, the manifest's awareness of
+# the screen's dots per inch, so that Windows draws it sharp at 125 and 150 %, and its asking for
+# the user's own rights, so that Windows asks for no administrator's.
 check_program_look() {
     local resources images
     resources=$("$windres" -i "$1" -O rc)
@@ -34,6 +35,8 @@ check_program_look() {
     [ "$images" = "$program_images" ] || fail "$(basename "$1") has the icon images \"$images\", not the program's \"$program_images\""
     clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qxE 'dpiAware true(/pm)?' \
         || fail "$(basename "$1") is not aware of the screen's dots per inch"
+    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qx 'runLevel asInvoker' \
+        || fail "$(basename "$1") does not ask to run with the user's own rights"
 }
 program_images=$("$windres" -i "$staged/krv2sge.exe" -O rc | grep -o 'Has [0-9]* elements')
 check_program_look "$installer"

@@ -121,6 +121,7 @@ dpiAware|true/pm
 dpiAwareness|PerMonitorV2
 longPathAware|true
 supportedOS|{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}
+runLevel|asInvoker
 EOF
 }
 
