@@ -63,6 +63,12 @@ QString exitStatuses()
            u"     for a change."_s;
 }
 
+// The open-file dialog, too, answers a full path.
+QString fullPath(const QString &name)
+{
+    return name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
+}
+
 bool isPlainDigits(const QString &value)
 {
     return !value.isEmpty()
@@ -137,10 +143,8 @@ public:
     [[nodiscard]] cli::SaveCommand command(const QCommandLineParser &parser, const QString &name) const
     {
         cli::SaveCommand saveCommand;
-        // The open-file dialog, too, answers a full path.
-        const QString path = QFileInfo(name).absoluteFilePath();
         saveCommand.kind = parser.isSet(m_show) ? cli::SaveCommand::Kind::Show : cli::SaveCommand::Kind::Change;
-        saveCommand.saveFile = path;
+        saveCommand.saveFile = fullPath(name);
         saveCommand.saveFileName = name;
         if (parser.isSet(m_player.option))
             saveCommand.player = withoutLeadingZeros(parser.value(m_player.option));
@@ -224,8 +228,7 @@ bool isError(const CommandLine &commandLine)
 // The window, with the save `name` open where one is named and its name can be read.
 CommandLine startWith(const QString &name, const UnreadableArguments &unreadable)
 {
-    // The open-file dialog, too, answers a full path.
-    const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
+    const QString path = fullPath(name);
     const QString unreadableName = unreadable.value(name);
     if (!unreadableName.isEmpty())
         return {CommandLine::Request::Start, {}, name, files::unreadableNameMessage(unreadableName), {}};

@@ -232,25 +232,19 @@ Outcome run(const SaveCommand &command, files::FileSystem &fileSystem)
     }
 }
 
-int print(const Outcome &outcome)
-{
-    // Started from the Windows desktop, the program has nowhere to print; the status still tells.
-    return platform::exitStatusAfter(printOutcome(outcome), outcome.exitStatus);
-}
-
 int runEach(const QList<SaveCommand> &commands, files::FileSystem &fileSystem)
 {
-    if (commands.size() == 1)
-        return print(run(commands.constFirst(), fileSystem));
+    const bool underNames = commands.size() > 1;
     int worst = 0;
     bool printedBefore = false;
     for (const SaveCommand &command : commands) {
         Outcome outcome = run(command, fileSystem);
-        if (!outcome.output.isEmpty()) {
+        if (underNames && !outcome.output.isEmpty()) {
             outcome.output.prepend(nameLine(command.saveFileName));
             if (std::exchange(printedBefore, true))
                 outcome.output.prepend(QString());
         }
+        // Started from the Windows desktop, the program has nowhere to print; the status still tells.
         const platform::Printing printing = printOutcome(outcome);
         worst = std::max(worst, platform::exitStatusAfter(printing, outcome.exitStatus));
         if (printing == platform::Printing::Failed)

@@ -47,14 +47,11 @@ inline constexpr int failureStatus = 1;
 /// player's line.
 [[nodiscard]] Outcome run(const SaveCommand &command, files::FileSystem &fileSystem);
 
-/// Prints the outcome on the console, its error after the program's name, and answers the exit
-/// status: the outcome's, or a failure where its output could not be written. Control characters
-/// in what it prints, as a name may hold, are shown as their bytes, \x0A.
-[[nodiscard]] int print(const Outcome &outcome);
-
-/// Carries out each command in turn and prints its outcome; with more than one, each save's lines
-/// under its name, as head shows several files, and each failure in its place. Answers the worst
-/// exit status, and stops at output that cannot be written.
+/// Carries out each command in turn and prints its outcome on the console, its error after the
+/// program's name; with more than one, each save's lines under its name, as head shows several
+/// files, and each failure in its place. Answers the worst exit status, a failure counting where
+/// output could not be written, and stops there. Control characters in what it prints, as a name
+/// may hold, are shown as their bytes, \x0A.
 [[nodiscard]] int runEach(const QList<SaveCommand> &commands, files::FileSystem &fileSystem);
 
 } // namespace cli

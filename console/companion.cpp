@@ -17,7 +17,7 @@ namespace {
 using plainwin32::lastErrorText;
 using plainwin32::ownPath;
 
-// The status of the command line's failures (cli::print's).
+// The status of the command line's failures (cli::runEach's).
 constexpr DWORD failureStatus = 1;
 
 // No option, or only the save to open: the window, which the prompt need not wait for.
