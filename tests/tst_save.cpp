@@ -878,14 +878,8 @@ void tst_Save::killedAtAnySystemCallOfASaveLeavesEachAmountWhole()
             break;
         }
         const QString where = QStringLiteral("killed before call %1").arg(killedBefore);
-        QVERIFY2(savefixture::holdsEachAmountOldOrNew(after, numberedSave(), stored, 2), qPrintable(where));
-        const bool backedUp = QFile::exists(backup());
-        QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
-        QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
-        const QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                                  | QDir::NoDotAndDotDot);
-        QVERIFY2(entries == (backedUp ? QStringList{u"slot1.bak"_s, u"slot1.sav"_s} : QStringList{u"slot1.sav"_s}),
-                 qPrintable(where + u' ' + entries.join(u' ')));
+        const savefixture::LeftAfterAStop left = savefixture::leftAfterAStop(savePath(), numberedSave(), stored, 2);
+        QVERIFY2(left.wrong.isEmpty(), qPrintable(where + u": "_s + left.wrong));
 
         openAndType();
         pressSave();

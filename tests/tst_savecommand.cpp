@@ -621,18 +621,10 @@ void tst_SaveCommand::killedAtAnySystemCallOfAChangeLosesNothing()
             break;
         }
         const QString where = QStringLiteral("killed before call %1").arg(killedBefore);
-        // Only the player's amounts may have changed, each to the new one whole, and then the
-        // backup holds the save.
-        QVERIFY2(savefixture::holdsEachAmountOldOrNew(after, numberedSave(), changedSave, 2), qPrintable(where));
-        const bool backedUp = QFile::exists(backup());
-        QVERIFY2(after == numberedSave() || backedUp, qPrintable(where));
-        QVERIFY2(!backedUp || readFile(backup()) == numberedSave(), qPrintable(where));
-        // Nothing else.
-        QStringList expected{QStringLiteral("slot1.sav")};
-        if (backedUp)
-            expected.prepend(QStringLiteral("slot1.bak"));
-        QVERIFY2(entries() == expected, qPrintable(where + u' ' + entries().join(u' ')));
-        ++(backedUp ? killedWithTheBackupMade : killedBeforeTheBackup);
+        const savefixture::LeftAfterAStop left =
+            savefixture::leftAfterAStop(savePath(), numberedSave(), changedSave, 2);
+        QVERIFY2(left.wrong.isEmpty(), qPrintable(where + u": "_s + left.wrong));
+        ++(left.backedUp ? killedWithTheBackupMade : killedBeforeTheBackup);
 
         // The next change, as a script runs it again, makes the backup if it is missing, from a
         // save that no write had reached yet.

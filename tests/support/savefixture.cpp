@@ -1,6 +1,8 @@
 #include "savefixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -96,6 +98,28 @@ bool holdsEachAmountOldOrNew(const QByteArray &bytes, const QByteArray &before, 
                            return amount == amountIn(before, field.resource, player)
                                || amount == amountIn(after, field.resource, player);
                        });
+}
+
+LeftAfterAStop leftAfterAStop(const QString &savePath, const QByteArray &before, const QByteArray &after, int player)
+{
+    const QByteArray bytes = readFile(savePath);
+    const QString backupPath = savePath.chopped(3) + QStringLiteral("bak");
+    const bool backedUp = QFile::exists(backupPath);
+    if (!holdsEachAmountOldOrNew(bytes, before, after, player))
+        return {backedUp, QStringLiteral("an amount is torn, or another byte changed")};
+    if (bytes != before && !backedUp)
+        return {backedUp, QStringLiteral("the save changed with no backup")};
+    if (backedUp && readFile(backupPath) != before)
+        return {backedUp, QStringLiteral("the backup is not the save as it was")};
+    const QFileInfo save(savePath);
+    QStringList expected{save.fileName()};
+    if (backedUp)
+        expected.prepend(QFileInfo(backupPath).fileName());
+    const QStringList entries =
+        save.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries != expected)
+        return {backedUp, QStringLiteral("the folder holds ") + entries.join(u' ')};
+    return {backedUp, {}};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -34,6 +34,19 @@ void setAmount(QByteArray &bytes, savefile::Resource resource, int player, quint
 [[nodiscard]] bool holdsEachAmountOldOrNew(const QByteArray &bytes, const QByteArray &before, const QByteArray &after,
                                            int player);
 
+/// What a change of the player's amounts from `before` to `after`, stopped part-way, left beside
+/// the save: whether the backup is there, and what is wrong, empty where nothing is.
+struct LeftAfterAStop
+{
+    bool backedUp = false;
+    QString wrong;
+};
+/// Looks at the save `savePath` and its folder after such a stop: each amount whole, old or new,
+/// and every other byte as before; the save changed only where its backup holds it as it was; and
+/// no file but the save and its backup.
+[[nodiscard]] LeftAfterAStop leftAfterAStop(const QString &savePath, const QByteArray &before, const QByteArray &after,
+                                            int player);
+
 /// What a Save tells the player of the amounts, word for word, whichever front end makes it.
 inline const QString goldRange = QStringLiteral("Your gold can only be up to: 301989887!!");
 inline const QString woodRange = QStringLiteral("Your wood can only be up to: 301989887!!");
