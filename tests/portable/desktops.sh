@@ -305,6 +305,14 @@ wait_until_saved() {
     find_window "$caption" 20 >/dev/null || fail "$desktop: the save was not saved: $(editor_said)"
 }
 
+# start_in_session LOG [EXPORTS]: starts the editor on the player's save in this desktop's session,
+# after the shell commands EXPORTS, with its output in LOG.
+start_in_session() {
+    editor_log=$1
+    (cd / && as_player "$cache/$desktop" sh -c "$(desktop_session) ${2:+$2; }cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
+        >"$editor_log" 2>&1 &
+}
+
 # Ends the editor, and waits until it has gone.
 stop_editor() {
     kill "$editor_pid"
@@ -318,9 +326,7 @@ edit_a_save() {
     before="$work/$desktop-before.sav"
     cp "$save" "$before"
     [ "$desktop" != bookworm-wayland ] || start_weston "$root"
-    editor_log="$work/$desktop-editor.log"
-    (cd / && as_player "$root" sh -c "$(desktop_session) cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$editor_log" 2>&1 &
+    start_in_session "$work/$desktop-editor.log"
     if [ "$desktop" = bookworm-wayland ]; then
         find_wayland_window 'Korvanth II - SGE - File not been modified'
     else
@@ -399,9 +405,7 @@ refuse_without_fallback() {
 # A player's QT_QPA_PLATFORM=wayland gives a Wayland window too.
 start_as_asked() {
     local root="$cache/$desktop"
-    editor_log="$work/$desktop-asked.log"
-    (cd / && as_player "$root" sh -c "$(desktop_session) export QT_QPA_PLATFORM=wayland; cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$editor_log" 2>&1 &
+    start_in_session "$work/$desktop-asked.log" "export QT_QPA_PLATFORM=wayland"
     find_wayland_window 'Korvanth II - SGE - File not been modified'
     check_desktop_loaded "$root"
     stop_editor
@@ -410,10 +414,7 @@ start_as_asked() {
 # Where libxkbcommon finds no keyboard layouts (weston read its own as it started), the window
 # shows, and takes the keys that copy each box.
 start_without_keyboard_layouts() {
-    local root="$cache/$desktop"
-    editor_log="$work/$desktop-no-layouts.log"
-    (cd / && as_player "$root" sh -c "$(desktop_session) export XKB_CONFIG_ROOT=/nowhere; cd / && exec $player_home/bin/krv2sge $player_home/saves/slot1.sav") \
-        >"$editor_log" 2>&1 &
+    start_in_session "$work/$desktop-no-layouts.log" "export XKB_CONFIG_ROOT=/nowhere"
     find_wayland_window 'Korvanth II - SGE - File not been modified'
     expect_box gold $gold_y 7654321
     expect_box wood $wood_y 999
