@@ -18,10 +18,7 @@ start_session_bus() {
 }
 
 stop_compositor() {
-    if [ -n "$compositor_pid" ]; then
-        kill "$compositor_pid" 2>/dev/null || true
-        while kill -0 "$compositor_pid" 2>/dev/null; do sleep 0.1; done
-    fi
+    end_process "$compositor_pid"
     compositor_pid=
 }
 

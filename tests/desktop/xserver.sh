@@ -15,11 +15,15 @@ start_xvfb() {
     export DISPLAY=":$(cat "$1/display")"
 }
 
+# end_process PID: ends the process PID, where there is one, and waits until it has gone.
+end_process() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || true
+    while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
+}
+
 stop_xvfb() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        while kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.1; done
-    fi
+    end_process "$xvfb_pid"
     xvfb_pid=
 }
 
