@@ -150,34 +150,19 @@ start_editor() {
 
 editor_said() { grep -v '^\[ *[0-9.]*\] ' "$editor_log" | tail -n 20; }
 
-# The platform plugin that the editor loaded.
-editor_platform() {
-    awk '$6 ~ /\/platforms\// { sub(/.*\//, "", $6); print $6; exit }' "/proc/$editor_pid/maps"
+# editor_plugins DIR: the plugins that the editor has loaded from Qt's plugin folder DIR, each once.
+editor_plugins() {
+    awk -v dir="/$1/" 'index($6, dir) { sub(/.*\//, "", $6); print $6 }' "/proc/$editor_pid/maps" | sort -u
 }
 
-# The title bar plugins that the editor has loaded.
-editor_decorations() {
-    awk '$6 ~ /\/wayland-decoration-client\// { sub(/.*\//, "", $6); print $6 }' "/proc/$editor_pid/maps" | sort -u
-}
-
-# expect_decoration PLUGIN: the editor has loaded that title bar plugin, and no other.
-expect_decoration() {
-    local decorations
+# expect_loaded DIR PLUGIN WHAT: the editor has loaded that plugin from DIR, its WHAT, and no other.
+expect_loaded() {
+    local loaded
     for _ in $(seq 100); do
-        decorations=$(editor_decorations 2>/dev/null) && [ -n "$decorations" ] && break
+        loaded=$(editor_plugins "$1" 2>/dev/null) && [ -n "$loaded" ] && break
         sleep 0.1
     done
-    [ "$decorations" = "$1" ] || fail "$desktop: the editor loaded the title bars ${decorations:-none}, not $1: $(editor_said)"
-}
-
-# expect_platform PLUGIN: the editor has loaded that platform plugin.
-expect_platform() {
-    local platform
-    for _ in $(seq 100); do
-        platform=$(editor_platform 2>/dev/null) && [ -n "$platform" ] && break
-        sleep 0.1
-    done
-    [ "$platform" = "$1" ] || fail "$desktop: the editor loaded ${platform:-no platform}, not $1: $(editor_said)"
+    [ "$loaded" = "$2" ] || fail "$desktop: the editor loaded ${loaded:-no plugin} as its $3, not $2: $(editor_said)"
 }
 
 # x_frame_top WINDOW: how much higher than the window is the frame that the window manager has
@@ -360,7 +345,7 @@ edit_on() {
     output_screenshot "$work/$desktop-empty.png"
     start_editor
     [ "$frame" != window-manager ] || platform=libqxcb.so
-    expect_platform $platform
+    expect_loaded platforms $platform platform
     local shots="$screenshots/$desktop" area
     expect_frame "$caption" window 1 window "$work/$desktop-empty.png"
     area=$(changed_area "$work/$desktop-empty.png" "$shots-window.png")
@@ -373,19 +358,19 @@ edit_on() {
     [ "$frame" != own ] || resize_by_its_corner "$(changed_area "$shots-about.png" "$shots-load-dialog.png")"
     close_with Escape "$dialog_caption" 2
     if [ "$frame" = own ]; then
-        expect_decoration libkrv2sge-titlebar.so
+        expect_loaded wayland-decoration-client libkrv2sge-titlebar.so "title bar"
         move_by_its_caption "$area"
         close_by_its_box "$area"
         # The title bar that a player names stands.
         start_editor QT_WAYLAND_DECORATION=bradient
         expect_frame "$caption" window 1 players-title-bar "$work/$desktop-empty.png"
-        expect_decoration libbradient.so
+        expect_loaded wayland-decoration-client libbradient.so "title bar"
     fi
     stop_editor
     if [ "$frame" = window-manager ]; then
         # The platform that a player names stands.
         start_editor QT_QPA_PLATFORM=wayland
-        expect_platform libqwayland-generic.so
+        expect_loaded platforms libqwayland-generic.so platform
         stop_editor
     fi
     case $frame in
