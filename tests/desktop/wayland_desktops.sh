@@ -165,24 +165,28 @@ expect_loaded() {
     [ "$loaded" = "$2" ] || fail "$desktop: the editor loaded ${loaded:-no plugin} as its $3, not $2: $(editor_said)"
 }
 
+# on_xwayland COMMAND...: the command as a client of the compositor's XWayland.
+on_xwayland() { DISPLAY=$xwayland XAUTHORITY=$xauthority "$@"; }
+
 # x_frame_top WINDOW: how much higher than the window is the frame that the window manager has
 # put it in, its title bar and border; 0 while it has none.
 x_frame_top() {
-    local parent
-    parent=$(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -tree -id "$1" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-    if DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -tree -id "$1" | grep -q '^ *Parent window id: .*(the root window)'; then
+    local tree parent
+    tree=$(on_xwayland xwininfo -tree -id "$1")
+    if grep -q '^ *Parent window id: .*(the root window)' <<<"$tree"; then
         echo 0
         return
     fi
-    echo $(($(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -id "$parent" | awk '/^ *Height:/ { print $2 }') \
-            - $(DISPLAY=$xwayland XAUTHORITY=$xauthority xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }')))
+    parent=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
+    echo $(($(on_xwayland xwininfo -id "$parent" | awk '/^ *Height:/ { print $2 }') \
+            - $(on_xwayland xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }')))
 }
 
 # expect_x_frame CAPTION WHAT: on XWayland, a window with that caption appears and the desktop's
 # window manager frames it, with neither minimise nor maximise where it says what it allows.
 expect_x_frame() {
     local window top actions
-    window=$(DISPLAY=$xwayland XAUTHORITY=$xauthority find_window "$1" 30) \
+    window=$(on_xwayland find_window "$1" 30) \
         || fail "$desktop: no $2 captioned \"$1\" on XWayland: $(editor_said)"
     for _ in $(seq 100); do
         top=$(x_frame_top "$window")
@@ -190,7 +194,7 @@ expect_x_frame() {
         sleep 0.1
     done
     [ "${top:-0}" -gt 0 ] || fail "$desktop: the window manager does not frame the $2"
-    actions=$(DISPLAY=$xwayland XAUTHORITY=$xauthority xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+    actions=$(on_xwayland xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
     ! grep -qE 'MINIMIZE|MAXIMIZE' <<<"$actions" || fail "$desktop: the $2 may be minimised or maximised: $actions"
 }
 
@@ -239,17 +243,19 @@ expect_frame() {
 
 # shown CAPTION COUNT: the editor shows a window with that caption, its COUNT-th, by now.
 shown() {
+    local titles
     if [ "$frame" = window-manager ]; then
-        DISPLAY=$xwayland XAUTHORITY=$xauthority xdotool search --onlyvisible --name "^$1\$" >/dev/null
+        on_xwayland xdotool search --onlyvisible --name "^$1\$" >/dev/null
     else
-        [ "$(wayland_titles "$editor_log" | wc -l)" -ge "$2" ] && [ "$(wayland_titles "$editor_log" | tail -n 1)" = "$1" ]
+        titles=$(wayland_titles "$editor_log")
+        [ "$(wc -l <<<"$titles")" -ge "$2" ] && [ "$(tail -n 1 <<<"$titles")" = "$1" ]
     fi
 }
 
 # closed CAPTION COUNT: the window with that caption is gone, the COUNT-th of the editor's to go.
 closed() {
     if [ "$frame" = window-manager ]; then
-        ! DISPLAY=$xwayland XAUTHORITY=$xauthority xdotool search --onlyvisible --name "^$1\$" >/dev/null
+        ! on_xwayland xdotool search --onlyvisible --name "^$1\$" >/dev/null
     else
         [ "$(grep -cE ' -> xdg_toplevel@[0-9]+\.destroy\(\)$' "$editor_log")" -ge "$2" ]
     fi
