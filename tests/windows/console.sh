@@ -89,12 +89,10 @@ mkdir "$folder/Zubehör"
 cp "$2" "${2%.exe}.com" "$folder/Zubehör/"
 # In a Wine prefix of its own: Wine writes the locale of each program it starts into the prefix's
 # regional settings, which the tests beside this one in the build's prefix read.
-german_wine_run="$folder/wine-run-german"
-sed "s|^export WINEPREFIX=.*|export WINEPREFIX=\"$folder/prefix\"|" "$wine_run" >"$german_wine_run"
-chmod +x "$german_wine_run"
-"$german_wine_run" wineboot --init >"$folder/wineboot.log" 2>&1 || fail "no Wine prefix: $(cat "$folder/wineboot.log")"
+KRV2SGE_TEST_WINEPREFIX="$folder/prefix" "$wine_run" wineboot --init >"$folder/wineboot.log" 2>&1 ||
+    fail "no Wine prefix: $(cat "$folder/wineboot.log")"
 german_prompt() {
-    LOCPATH=$folder LC_ALL=de_DE.UTF-8 wine_run=$german_wine_run in_prompt "$@"
+    KRV2SGE_TEST_WINEPREFIX="$folder/prefix" LOCPATH=$folder LC_ALL=de_DE.UTF-8 in_prompt "$@"
 }
 for started in 'Zubehör\krv2sge.exe' 'Zubehör\krv2sge'; do
     german_prompt 1 "$started --show Spielstände.sav 2>err.txt"
