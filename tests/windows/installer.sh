@@ -29,14 +29,13 @@ cat "$installer.files/remove-files.nsh" "$installer.files/remove-folders.nsh" >"
 # the screen's dots per inch, so that Windows draws it sharp at 125 and 150 %, and its asking for
 # the user's own rights, so that Windows asks for no administrator's.
 check_program_look() {
-    local resources images
+    local resources images info
     resources=$("$windres" -i "$1" -O rc)
     images=$(grep -o 'Has [0-9]* elements' <<<"$resources" || true)
     [ "$images" = "$program_images" ] || fail "$(basename "$1") has the icon images \"$images\", not the program's \"$program_images\""
-    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qxE 'dpiAware true(/pm)?' \
-        || fail "$(basename "$1") is not aware of the screen's dots per inch"
-    clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r' | grep -qx 'runLevel asInvoker' \
-        || fail "$(basename "$1") does not ask to run with the user's own rights"
+    info=$(clean_wine wine "$fileinfo" "$(clean_wine winepath -w "$1")" | tr -d '\r') || true
+    grep -qxE 'dpiAware true(/pm)?' <<<"$info" || fail "$(basename "$1") is not aware of the screen's dots per inch"
+    grep -qx 'runLevel asInvoker' <<<"$info" || fail "$(basename "$1") does not ask to run with the user's own rights"
 }
 program_images=$("$windres" -i "$staged/krv2sge.exe" -O rc | grep -o 'Has [0-9]* elements')
 check_program_look "$installer"
