@@ -147,17 +147,16 @@ DWORD refuse(const std::wstring &reason)
     return refusedStatus;
 }
 
-// Runs PROGRAM with ARGUMENTS, in FOLDER as its current folder, and returns its status once it has
+// Runs PROGRAM with ARGUMENTS, in this program's current folder, and returns its status once it has
 // ended.
-bool runToEnd(const std::wstring &program, const std::wstring &arguments, const std::wstring &folder,
-              DWORD &status)
+bool runToEnd(const std::wstring &program, const std::wstring &arguments, DWORD &status)
 {
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &started))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
         return false;
     WaitForSingleObject(started.hProcess, INFINITE);
     status = refusedStatus;
@@ -183,9 +182,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
     bool ran = false;
     if (CopyFileW((copyFolder + L"\\" + pagesName).c_str(), pages.c_str(), TRUE)) {
         // A folder that is a program's current folder cannot be removed: neither this one's nor
-        // the copy's may be.
+        // the copy's may be, so both programs run in the place of the run's folder.
         SetCurrentDirectoryW(place.c_str());
-        ran = runToEnd(pages, arguments, place, status);
+        ran = runToEnd(pages, arguments, status);
     }
     const std::wstring failure = ran ? std::wstring() : lastErrorText();
     DeleteFileW(pages.c_str());
