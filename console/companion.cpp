@@ -36,21 +36,18 @@ std::wstring windowProgramPath()
     return path + L".exe";
 }
 
+// Sent to a file or a pipe, the line is in the code page that the console reads, as the window
+// program's own lines are; the system's own only where there is no console.
 void writeError(const std::wstring &text)
 {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     const std::wstring line = text + L"\r\n";
-    DWORD written = 0;
-    DWORD mode = 0;
-    if (GetConsoleMode(error, &mode)) {
-        WriteConsoleW(error, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (plainwin32::isConsole(error)) {
+        plainwin32::writeText(error, line);
         return;
     }
-    const int size = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), size, nullptr, nullptr);
-    WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const UINT consolesCodePage = GetConsoleOutputCP();
+    plainwin32::writeBytes(error, line, consolesCodePage != 0 ? consolesCodePage : CP_ACP);
 }
 
 // Started with the prompt's handles, where it must print into the prompt's console or its pipes.

@@ -1,15 +1,20 @@
 #include "console.h"
 
+#include "plainwin32.h"
+
 #include <QtGlobal>
 
 #include <array>
-#include <string>
+#include <string_view>
 
 #include <windows.h>
 
 namespace platform {
 
 using namespace Qt::StringLiterals;
+using plainwin32::isConsole;
+using plainwin32::writeBytes;
+using plainwin32::writeText;
 
 namespace {
 
@@ -19,32 +24,10 @@ QString windowsLine(const QString &text)
     return QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s) + u"\r\n"_s;
 }
 
-bool isConsole(HANDLE handle)
+// The line as the system's wide strings hold it, which a QString's are on Windows.
+std::wstring_view wide(const QString &line)
 {
-    DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != 0;
-}
-
-// A console takes the text as it is.
-bool writeText(HANDLE console, const QString &line)
-{
-    const std::wstring wide = line.toStdWString();
-    DWORD written = 0;
-    return WriteConsoleW(console, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
-}
-
-// A pipe or a file takes bytes, which its reader reads in the code page it expects.
-bool writeBytes(HANDLE handle, const QString &line, UINT codePage)
-{
-    const auto *const wide = reinterpret_cast<const wchar_t *>(line.utf16());
-    const int length = static_cast<int>(line.size());
-    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    if (size == 0)
-        return false;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, wide, length, bytes.data(), size, nullptr, nullptr);
-    DWORD written = 0;
-    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+    return {reinterpret_cast<const wchar_t *>(line.utf16()), static_cast<std::size_t>(line.size())};
 }
 
 bool isOpen(HANDLE handle)
@@ -114,7 +97,7 @@ WrittenLine ConsoleWriter::Joined::writeLine(const QString &line) const
         return {Printing::NowhereToPrint, {}};
     if (output == INVALID_HANDLE_VALUE)
         return {Printing::Failed, whyNoOutput};
-    return writeText(output, line) ? WrittenLine{} : failedWrite();
+    return writeText(output, wide(line)) ? WrittenLine{} : failedWrite();
 }
 
 ConsoleWriter::ConsoleWriter() = default;
@@ -140,7 +123,7 @@ WrittenLine ConsoleWriter::writeLine(const QString &text, bool isError)
     const HANDLE handle = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (!isOpen(handle))
         return joined().writeLine(line);
-    if (isConsole(handle) ? writeText(handle, line) : writeBytes(handle, line, consolesCodePage()))
+    if (isConsole(handle) ? writeText(handle, wide(line)) : writeBytes(handle, wide(line), consolesCodePage()))
         return {};
     const WrittenLine failure = failedWrite();
     // A console's handle that the console companion, krv2sge.com, hands down serves only programs

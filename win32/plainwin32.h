@@ -1,10 +1,12 @@
 // What the small plain Win32 programs, krv2sge.com and krv2sge-uninstall.exe, share: they link
-// nothing of the project's and no Qt, so that they load no DLL of the zip's.
+// nothing of the project's and no Qt, so that they load no DLL of the zip's. The platform layer
+// writes its console's lines with the same writer.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace plainwin32 {
 
@@ -36,6 +38,32 @@ inline std::wstring lastErrorText()
     while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
         message.pop_back();
     return message;
+}
+
+inline bool isConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console takes the text as it is.
+inline bool writeText(HANDLE console, std::wstring_view text)
+{
+    DWORD written = 0;
+    return WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+}
+
+// A pipe or a file takes bytes, which its reader reads in the code page it expects.
+inline bool writeBytes(HANDLE handle, std::wstring_view text, UINT codePage)
+{
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size == 0)
+        return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
+    DWORD written = 0;
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
 }
 
 } // namespace plainwin32

@@ -106,6 +106,15 @@ for started in 'Zubehör\krv2sge.exe' 'Zubehör\krv2sge'; do
     german_prompt 0 "chcp 65001 >nul & type err.txt"
     expect "$started sent to a file after chcp 65001, typed" "krv2sge: The file Größe.sav was not found."
 done
+# The console companion's own failure, where it finds no program beside it to start.
+cp "${2%.exe}.com" "$folder/Zubehör/krv2sge-allein.com"
+german_prompt 1 "Zubehör\krv2sge-allein 2>err.txt"
+german_prompt 0 "type err.txt"
+# The console wraps the line at its width.
+shown=$(printf '%s' "$shown" | tr -d '\n')
+shown=${shown%% could not be started: *}
+expect "the console companion's failure sent to a file from a German prompt, typed" \
+    "krv2sge: Z:${folder//\//\\}\Zubehör\krv2sge-allein.exe"
 
 if [ "$failures" -ne 0 ]; then
     echo "console: $failures failed"
