@@ -2,9 +2,10 @@
 # The Windows program's command line started from a console, as a player starts it in a command
 # prompt: what it prints there, the status it ends with and the save it leaves. Wine gives cmd a
 # console of its own when it runs on a terminal, which script(1) provides.
-# Usage: console.sh WINE_RUN PROGRAM
+# Usage: console.sh WINE_RUN PROGRAM LOCALES
 set -euo pipefail
 wine_run=$1
+locales=$3
 program="Z:${2//\//\\}"
 folder=$(mktemp -d)
 trap 'WINEPREFIX="$folder/prefix" wineserver -k 2>/dev/null || true; rm -rf "$folder"' EXIT
@@ -84,7 +85,6 @@ expect "a misuse" "krv2sge: Unknown option 'frobnicate'."
 # program with no console, from a folder whose name the help prints. Each file is typed at a
 # prompt of its own: under Wine, the line that sent a window program's output to a file cannot
 # always open the file again.
-localedef -i de_DE -f UTF-8 "$folder/de_DE.UTF-8" || fail "localedef made no German locale (Debian package locales)"
 mkdir "$folder/Zubehör"
 cp "$2" "${2%.exe}.com" "$folder/Zubehör/"
 # In a Wine prefix of its own: Wine writes the locale of each program it starts into the prefix's
@@ -92,7 +92,7 @@ cp "$2" "${2%.exe}.com" "$folder/Zubehör/"
 KRV2SGE_TEST_WINEPREFIX="$folder/prefix" "$wine_run" wineboot --init >"$folder/wineboot.log" 2>&1 ||
     fail "no Wine prefix: $(cat "$folder/wineboot.log")"
 german_prompt() {
-    KRV2SGE_TEST_WINEPREFIX="$folder/prefix" LOCPATH=$folder LC_ALL=de_DE.UTF-8 in_prompt "$@"
+    KRV2SGE_TEST_WINEPREFIX="$folder/prefix" LOCPATH=$locales LC_ALL=de_DE.UTF-8 in_prompt "$@"
 }
 for started in 'Zubehör\krv2sge.exe' 'Zubehör\krv2sge'; do
     german_prompt 1 "$started --show Spielstände.sav 2>err.txt"

@@ -8,11 +8,12 @@
 # at a German prompt, too.
 # A change that waits for another's hold on the save and is stopped by Ctrl+C at the prompt, or
 # whose companion is killed, must not land once the hold is let go: krv2sge.exe ends with it.
-# Usage: console_companion.sh CPACK BUILD_DIR HOLDFILE
+# Usage: console_companion.sh CPACK BUILD_DIR HOLDFILE LOCALES
 set -euo pipefail
 cpack=$1
 build_dir=$2
 holdfile=$3
+locales=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../desktop/xserver.sh"
 source "$here/cleanwine.sh"
@@ -221,13 +222,12 @@ unchanged "after Ctrl+C at the prompt"
 
 # At a German prompt, whose console reads code page 850, what the program sent to a file `type`
 # shows as the console itself would: "ä", not "õ".
-localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" || check "localedef made no German locale (Debian package locales)"
 : >"$work/typed"
 : >"$work/expected"
 typed 'krv2sge --show Spielstände.sav 2>err.txt' /dev/null
 typed 'type err.txt' <(printf 'krv2sge: The file Spielstände.sav was not found.\n')
 printf '%s' "$prompt" >>"$work/expected"
-(cd "$saves" && in_prefix LOCPATH="$work" LC_ALL=de_DE.UTF-8 python3 "$here/prompt.py" "$prompt" "$work/typed" wine cmd) \
+(cd "$saves" && in_prefix LOCPATH="$locales" LC_ALL=de_DE.UTF-8 python3 "$here/prompt.py" "$prompt" "$work/typed" wine cmd) \
     >"$work/shown" 2>"$work/prompt.log" ||
     check "at a German prompt: $(cat "$work/prompt.log")"
 diff -u "$work/expected" "$work/shown" >"$work/differences" ||

@@ -8,16 +8,14 @@
 set -euo pipefail
 source "$(dirname "$0")/installertest.sh"
 dialogcontrols=$1
-make_locales=$2
+locales=$2
 screenshots=$3
-
-bash "$make_locales" "$work/locales" de_DE.UTF-8 fr_FR.UTF-8 ja_JP.UTF-8
 
 # in_locale LOCALE COMMAND...: as on a system of that locale, whose language Wine gives Windows.
 in_locale() {
     local locale=$1
     shift
-    clean_wine LOCPATH="$work/locales" LANG="$locale" LC_ALL="$locale" "$@"
+    clean_wine LOCPATH="$locales" LANG="$locale" LC_ALL="$locale" "$@"
 }
 
 # check_branding TITLE: the line under the pages.
