@@ -1,5 +1,6 @@
 // holdsave FILE: takes the hold on FILE that a change of the editor takes, as this build's editor
-// takes it, and keeps it until its standard input ends. Prints "held" once it holds it, or "busy"
+// takes it, and keeps it until its standard input ends or gives it a line (which a program started
+// meanwhile cannot hold back, as it may the end). Prints "held" once it holds it, or "busy"
 // and ends with status 3 where another change holds it; so that a test can set this system's hold
 // beside the other system's program.
 #include "failure.h"
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
         }
         std::printf("held\n");
         std::fflush(stdout);
-        while (std::getchar() != EOF) {
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
         }
         return 0;
     } catch (const files::Failure &failure) {

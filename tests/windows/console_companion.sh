@@ -8,11 +8,11 @@
 # at a German prompt, too.
 # A change that waits for another's hold on the save and is stopped by Ctrl+C at the prompt, or
 # whose companion is killed, must not land once the hold is let go: krv2sge.exe ends with it.
-# Usage: console_companion.sh CPACK BUILD_DIR HOLDFILE LOCALES
+# Usage: console_companion.sh CPACK BUILD_DIR HOLDSAVE LOCALES
 set -euo pipefail
 cpack=$1
 build_dir=$2
-holdfile=$3
+holdsave=$3
 locales=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../desktop/xserver.sh"
@@ -143,7 +143,7 @@ cmp -s "$saves/slot1.bak" "$work/original/slot1.sav" || check "the backup is not
 hold_save() {
     rm -f "$work/hold" "$work/held"
     mkfifo "$work/hold"
-    in_prefix wine "$holdfile" --change 'C:\saves\slot1.sav' <"$work/hold" >"$work/held" 2>&1 &
+    in_prefix wine "$holdsave" 'C:\saves\slot1.sav' <"$work/hold" >"$work/held" 2>&1 &
     holder=$!
     exec {hold_input}>"$work/hold"
     until grep -q '^held' "$work/held"; do
